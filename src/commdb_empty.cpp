@@ -1,0 +1,1 @@
+// Keeps commdb_core non-empty until the families add their sources.
