@@ -1,0 +1,9 @@
+// The task-manager trace: one line per call, through the run log's output,
+// under the module name "NorvOutput". Safe from any thread.
+#ifndef COMMDB_LOG_NORV_OUTPUT_H
+#define COMMDB_LOG_NORV_OUTPUT_H
+
+// a and b are accepted and not used (callers always pass 1, 1). NULL is ignored.
+void NorvOutputString(const char* text, int a, int b);
+
+#endif  // COMMDB_LOG_NORV_OUTPUT_H

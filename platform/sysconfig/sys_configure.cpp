@@ -1,0 +1,191 @@
+#include "sysconfig/sys_configure.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "log/debug_kit.h"
+#include "settings/norv_setting.h"
+
+namespace NORVcommon {
+
+namespace {
+
+constexpr const char* kServerRoot = "/norv/common/dbserver/";
+const char* const kTextKeys[] = {"serviceName", "dbInfo", "user", "type"};
+
+exam::CDebugKit& Log() {
+    static exam::CDebugKit kit("SysConfigure", "sysconfig", "");
+    return kit;
+}
+
+void Refuse(const std::string& text) {
+    Log().Error(text, "");
+}
+
+// One JSON pointer token: '~' and '/' are escaped so that any name stays one token.
+std::string PointerToken(const std::string& name) {
+    std::string token;
+    for (const char c : name) {
+        if (c == '~') {
+            token += "~0";
+        } else if (c == '/') {
+            token += "~1";
+        } else {
+            token += c;
+        }
+    }
+    return token;
+}
+
+// Closes a descriptor on every path out.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// Reads the password file into password. The checks run on the opened file,
+// so the file tested is the file read. Never logs the content.
+bool ReadPasswordFile(const std::string& db_name, const std::string& path, std::string& password) {
+    const std::string what =
+        "SysConfigure: password file " + path + " of " + db_name + " refused: ";
+    // O_NONBLOCK: opening a FIFO must not hang; it is refused below.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0) {
+        Refuse(what + std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        Refuse(what + std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Refuse(what + "not a regular file");
+        return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+        Refuse(what + "not owned by the effective user");
+        return false;
+    }
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        Refuse(what + "group or other permission bits are set (it must be mode 0600 or 0400)");
+        return false;
+    }
+    // Reserved up front so that no reallocation leaves a copy behind.
+    password.reserve(static_cast<size_t>(st.st_size) + 1);
+    char chunk[256];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Refuse(what + std::strerror(errno));
+            std::memset(chunk, 0, sizeof chunk);
+            std::memset(password.data(), 0, password.size());
+            password.clear();
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        password.append(chunk, static_cast<size_t>(got));
+    }
+    std::memset(chunk, 0, sizeof chunk);
+    if (!password.empty() && password.back() == '\n') {
+        password.pop_back();
+    }
+    return true;
+}
+
+}  // namespace
+
+int SysConfigure::getDBServerInfoByDBName(const std::string& dbName,
+                                          std::map<std::string, std::string>& info) {
+    const auto entry =
+        NORVSetting::Setting::instance()->Find(std::string(kServerRoot) + PointerToken(dbName));
+    if (!entry) {
+        Refuse("SysConfigure: no database server configured for " + dbName);
+        return kServerInfoMissing;
+    }
+    if (!entry->is_object()) {
+        Refuse("SysConfigure: the server entry of " + dbName + " is not an object");
+        return kServerInfoInvalid;
+    }
+    if (entry->contains("password")) {
+        Refuse("SysConfigure: the server entry of " + dbName +
+               " holds a password in clear; use passwordFile or passwordEnv");
+        return kServerInfoNoPassword;
+    }
+
+    std::map<std::string, std::string> result;
+    const auto lib = entry->find("lib");
+    if (lib == entry->end() || !lib->is_string() || (*lib != "sqlite" && *lib != "postgresql")) {
+        Refuse("SysConfigure: the server entry of " + dbName +
+               " needs \"lib\": \"sqlite\" or \"postgresql\"");
+        return kServerInfoInvalid;
+    }
+    result["lib"] = lib->get<std::string>();
+    for (const char* key : kTextKeys) {
+        const auto value = entry->find(key);
+        if (value == entry->end()) {
+            result[key] = "";
+        } else if (value->is_string()) {
+            result[key] = value->get<std::string>();
+        } else {
+            Refuse("SysConfigure: \"" + std::string(key) + "\" of " + dbName + " is not a text");
+            return kServerInfoInvalid;
+        }
+    }
+
+    const auto file = entry->find("passwordFile");
+    const auto env = entry->find("passwordEnv");
+    if (file != entry->end() && env != entry->end()) {
+        Refuse("SysConfigure: the server entry of " + dbName +
+               " names both passwordFile and passwordEnv");
+        return kServerInfoInvalid;
+    }
+    // The password is written straight into its final place: no copies to wipe.
+    std::string& password = result["password"];
+    if (file != entry->end()) {
+        if (!file->is_string() || file->get_ref<const std::string&>().empty()) {
+            Refuse("SysConfigure: \"passwordFile\" of " + dbName + " is not a file name");
+            return kServerInfoInvalid;
+        }
+        if (!ReadPasswordFile(dbName, file->get<std::string>(), password)) {
+            return kServerInfoNoPassword;
+        }
+    } else if (env != entry->end()) {
+        if (!env->is_string() || env->get_ref<const std::string&>().empty()) {
+            Refuse("SysConfigure: \"passwordEnv\" of " + dbName + " is not a variable name");
+            return kServerInfoInvalid;
+        }
+        const std::string& name = env->get_ref<const std::string&>();
+        const char* value = std::getenv(name.c_str());
+        if (value == nullptr) {
+            Refuse("SysConfigure: the password variable " + name + " of " + dbName + " is not set");
+            return kServerInfoNoPassword;
+        }
+        password.assign(value);
+    }
+    info.swap(result);
+    return kServerInfoFound;
+}
+
+}  // namespace NORVcommon

@@ -1,0 +1,48 @@
+// Text, escaping and secret helpers of the access-management library.
+#ifndef COMMDB_ZEM_ZEM_UTILITY_H
+#define COMMDB_ZEM_ZEM_UTILITY_H
+
+#include <list>
+#include <string>
+
+class ZEMUtility {
+  public:
+    enum EEscType { ESC_NORMAL = 0, ESC_LIKE = 1 };
+
+    // The value made safe between single quotes: each quote is doubled. With
+    // ESC_LIKE, '%', '_' and '\' are also preceded by '\' so that they match
+    // literally when the pattern is followed by getEscapeString(). Works the same
+    // on SQLite and on PostgreSQL with standard_conforming_strings on.
+    static std::string FiltSql(const std::string& value, EEscType type);
+    // " escape '\'": the ESCAPE clause for patterns built with ESC_LIKE.
+    static std::string getEscapeString();
+
+    // Overwrite every character in place, so that a secret does not linger in
+    // the buffer, and leave each string empty.
+    static void ResetString(std::string& a);
+    static void ResetString(std::string& a, std::string& b);
+    static void ResetString(std::string& a, std::string& b, std::string& c, std::string& d);
+
+    // The value 0..15 of a hex digit (0-9, a-f, A-F), else -1.
+    static int HexCharToIntValue(char c);
+    // True when every character is printable ASCII (0x20..0x7e); true for "".
+    static bool IsPrintable(const std::string& text);
+    // Decodes pairs of hex digits into bytes. 0 on success; -1 for an odd length
+    // or a non-hex digit, leaving out untouched.
+    static int ConvertHexStringToString(const std::string& hex, std::string& out);
+    // Two lower-case hex digits per byte into hex. Always 0.
+    static int ConvertStringToHexString(const std::string& text, std::string& hex);
+
+    static ZEMUtility* Instance();
+
+    // Replaces out with the pieces of text between separators; empty pieces are
+    // skipped. An empty sep gives the whole text as one piece (none when text is
+    // empty). Returns the number of pieces.
+    int CvtString2List(const std::string& text, std::list<std::string>& out,
+                       const std::string& sep);
+
+  private:
+    ZEMUtility() = default;
+};
+
+#endif  // COMMDB_ZEM_ZEM_UTILITY_H
