@@ -1,0 +1,134 @@
+// COskCommDBEngine: the facade through which server processes read the
+// management database. It holds no data: every query member obtains the engine
+// singleton (creating or re-initialising it as needed) and forwards the call.
+//
+// Threads: any number of threads may call query members at once. Destroy must
+// not overlap any other call.
+#pragma once
+
+#include <atomic>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+
+#include "commdb_types.h"
+
+#include <ace/Recursive_Thread_Mutex.h>
+
+namespace SNACC {
+class AsnDistinguishedResource;
+}  // namespace SNACC
+using SNACC::AsnDistinguishedResource;
+
+class COskCommDBEngine {
+  public:
+    // Selects the condition of the topology base readers.
+    enum _ETopoQueryMode : int {
+        TOPO_QUERY_ALL = 1,
+        TOPO_QUERY_BY_PARENT_ID = 2,
+        TOPO_QUERY_BY_SUBMAP_ID = 3,
+        TOPO_QUERY_BY_NODE_ID = 4,
+        TOPO_QUERY_BY_LINK_ID = 6,
+        TOPO_QUERY_BY_VIEW_ID = 8,
+        TOPO_QUERY_BY_OBJ_ID = 10,
+        TOPO_QUERY_BY_FDN = 14,
+        TOPO_QUERY_BY_DEV_ID = 15,
+        TOPO_QUERY_BY_PARENT_FDN = 16,
+        TOPO_QUERY_BY_CONTAINER_ID = 17,
+        TOPO_QUERY_BY_CONDITION = 50,
+        TOPO_QUERY_BY_SQL = 51,
+    };
+
+    // Selects an adapter key-id map.
+    enum _EAdpKeyID : int {
+        ADP_KEYID_ALL = 1,
+        ADP_KEYID_NE_TYPE_2 = 2,
+        ADP_KEYID_OTHER = 3,
+    };
+
+    // ---- lifecycle ----
+    // The facade object, created at the first call; the module of later calls is ignored.
+    static COskCommDBEngine* Instance(const std::string& module);
+    static std::string GetModuleName();
+    // True when the engine ends up initialised; may be called again at any time.
+    static bool InitCommDB(const std::string& module, int n);
+    static void Destroy();
+    static bool GetDBName(std::string& tmDBName, std::string& zemDBName);
+    // The password reaches the caller as the system configuration holds it.
+    static bool GetZEMDBCfgInfo(std::string& serviceName, std::string& user, std::string& password,
+                                std::string& zemDBName, std::string& lib);
+    void ClearDBEngineEnv();
+
+    // ---- query frame ----
+    std::string GetFullName(const std::string& table);
+
+    // ---- identifier forms and conversions ----
+    std::string GetNEDNSeparator() const;
+    std::string GetLocalNM() const;
+    int AdpNodeID2FDN(const std::string& nodeID, std::string& fdn);
+    int AdpDevID2FDN(unsigned int devID, std::string& fdn);
+    int AdpFDN2DevID(const std::string& fdn, unsigned int& devID);
+    int AdpFDN2NodeID(const std::string& fdn, std::string& nodeID);
+    int AdpResDN2DevID(const std::string& resDN, unsigned int& devID);
+    int AdpDevID2ResDN(const unsigned int& devID, std::string& resDN);
+    int AdpSubmapID2ObjID(const std::string& submapID);
+    std::string INT2STR(int value);
+    std::string AdpObjID2SubmapID(const int& objID);
+    int AdpCombineDevType(unsigned short devTypeID, int versionID, unsigned int& combined);
+    int AdpSplitDevType(const unsigned int& combined, unsigned short& devTypeID, int& versionID);
+    void GetNodeID(const AsnDistinguishedResource& res, std::string& nodeID);
+    void GetAsnNodeIDRes(AsnDistinguishedResource* res, const std::string& nodeID);
+    void ConvertResDNtoSqlStr(const std::string& dn, std::string& out, int mode,
+                              const std::string& column);
+    bool IsDevResDN(const std::string& dn);
+    std::string GetDevResDN(const std::string& dn);
+    int AdpLinkLRDN2LRObj(int objType, const std::string& fdn, int objID, std::string& out);
+    int HexCharToIntValue(char c);
+    bool IsPrintable(const std::string& text);
+    int ConvertHexStringToString(const std::string& hex, std::string& out);
+    int ConvertStringToHexString(const std::string& text, std::string& hex);
+    void CvtList2String(const std::list<int>& values, std::string& out, const std::string& sep);
+    void CvtString2List(const std::string& text, std::list<int>& out, const std::string& sep);
+    void CvtString2List(const std::string& text, std::list<std::string>& out,
+                        const std::string& sep);
+
+    // ---- adapter key-id maps ----
+    int initQORSAdpKeyID();
+    void GetAdpKeyID(_EAdpKeyID which,
+                     std::map<_EAdpKeyID, std::map<std::string, std::string>>& out);
+
+    // ---- device lookups by device id ----
+    int GetDevName(unsigned int devid, std::string& name);
+    int GetDevTypeIDByDevID(unsigned int devid, unsigned short& typeID);
+    int GetDevTypeIDByDevID(unsigned int devid, unsigned short& typeID, unsigned short& versionID);
+    int GetDevIPByDevID(unsigned int devid, std::string& ip);
+    int GetDevIPByDevID(const std::list<unsigned int>& devids,
+                        std::map<unsigned int, std::string>& ips);
+    int GetDevMACByDevID(unsigned int devid, std::string& mac);
+    int GetDevVersionID(unsigned int devid, int& versionID);
+    int GetDevSeriesID(unsigned int devid, int& seriesID);
+    int GetDevSeriesName(unsigned int devid, std::string& name);
+    int GetDevVersionName(unsigned int devid, std::string& name);
+    int GetDevTypeName(unsigned int devid, std::string& name);
+    int GetDevProtocol(unsigned int devid, unsigned short& protocol);
+    int GetDevTypeAndVersionName(unsigned short typeID, unsigned short versionID,
+                                 std::string& typeName, std::string& versionName);
+    int GetAttrValueByDevID(const std::list<unsigned int>& devids, int attrID,
+                            std::map<unsigned int, std::string>& values);
+    int GetDevDetailVersionByDevID(unsigned int devid, std::string& detail);
+    int GetDevLocationByDevID(unsigned int devid, std::list<std::string>& location);
+
+    static std::string m_strModule;
+
+  protected:
+    explicit COskCommDBEngine(const std::string& module);
+    ~COskCommDBEngine();
+
+  private:
+    static std::atomic<COskCommDBEngine*> _instance;
+    static ACE_Recursive_Thread_Mutex m_dbMutex;
+};
+
+// Adapter key-id maps as callers receive them.
+using SAdpKeyIDMap = std::map<COskCommDBEngine::_EAdpKeyID, std::map<std::string, std::string>>;

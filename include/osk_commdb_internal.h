@@ -1,0 +1,155 @@
+// COskCommDBInternal: the engine singleton behind the facade. It opens the
+// access-management database for the pool of its base class, and every query
+// member leases one pooled connection, runs T-SQL and fills the caller's
+// containers. Result codes: commdb_types.h.
+//
+// Threads: query members take no lock and may run on many threads at once;
+// the fields they read are written only while initialising, under m_dbMutex.
+#pragma once
+
+#include <atomic>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "commdb_types.h"
+#include "osk_commdb_engine.h"
+
+#include <ace/Recursive_Thread_Mutex.h>
+
+#include "dbengine/osk_db_engine.h"
+#include "log/debug_kit.h"
+#include "rwdb/rwdb.h"
+
+namespace SNACC {
+class AsnDistinguishedResource;
+class AsnOcts;
+}  // namespace SNACC
+using SNACC::AsnDistinguishedResource;
+using SNACC::AsnOcts;
+namespace NORVsac {
+class ProductResourceIDConvert;
+}
+
+class COskCommDBInternal : public COskDBEngine {
+  public:
+    // ---- lifecycle ----
+    // Creates, initialises or re-initialises the engine; n has no effect.
+    static COskCommDBInternal* Instance(const std::string& module, int n);
+    static std::string GetModuleName();
+    static bool InitCommDB(const std::string& module, int n);
+    static void Destroy();
+    static bool GetDBName(std::string& tmDBName, std::string& zemDBName);
+    static bool GetZEMDBCfgInfo(std::string& serviceName, std::string& user, std::string& password,
+                                std::string& zemDBName, std::string& lib);
+    // NULL before the first attempt; after a failed attempt the invalid object.
+    RWDBDatabase* GetDatabase();
+    void ClearDBEngineEnv();
+
+    // ---- query frame ----
+    std::string GetFullName(const std::string& table);
+
+    // ---- temporary id tables (on the caller's connection) ----
+    int BulkInsertIntToTbl(const RWDBConnection* conn, const RWCString& table,
+                           const RWCString& column, const std::list<int>& values);
+    int BulkInsertToTbl(const RWDBConnection* conn, const RWCString& table,
+                        const std::list<std::string>& values);
+    int BulkInsertToTbl(const RWDBConnection* conn, const RWCString& column, const RWCString& table,
+                        const std::list<std::string>& values);
+
+    // ---- identifier forms and adapters ----
+    int AdpNodeID2FDN(const std::string& nodeID, std::string& fdn);
+    int AdpDevID2FDN(unsigned int devID, std::string& fdn);
+    int AdpFDN2DevID(const std::string& fdn, unsigned int& devID);
+    int AdpFDN2NodeID(const std::string& fdn, std::string& nodeID);
+    int AdpResDN2DevID(const std::string& resDN, unsigned int& devID);
+    int AdpDevID2ResDN(const unsigned int& devID, std::string& resDN);
+    int AdpSubmapID2ObjID(const std::string& submapID);
+    std::string AdpObjID2SubmapID(const int& objID);
+    std::string INT2STR(int value);
+    int AdpLinkLRDN2LRObj(int objType, const std::string& fdn, int objID, std::string& out);
+    int AdpCombineDevType(unsigned short devTypeID, int versionID, unsigned int& combined);
+    int AdpSplitDevType(const unsigned int& combined, unsigned short& devTypeID, int& versionID);
+    std::string GetNEDNSeparator() const;
+    std::string GetLocalNM() const;
+    bool IsDevResDN(const std::string& dn);
+    std::string GetDevResDN(const std::string& dn);
+    void ConvertResDNtoSqlStr(const std::string& dn, std::string& out, int mode,
+                              const std::string& column);
+    void GetNodeID(const AsnDistinguishedResource& res, std::string& nodeID);
+    void GetAsnNodeIDRes(AsnDistinguishedResource* res, const std::string& nodeID);
+
+    // ---- conversions ----
+    void CvtList2String(const std::list<int>& values, std::string& out, const std::string& sep);
+    void CvtString2List(const std::string& text, std::list<int>& out, const std::string& sep);
+    void CvtString2List(const std::string& text, std::list<std::string>& out,
+                        const std::string& sep);
+    int HexCharToIntValue(char c);
+    bool IsPrintable(const std::string& text);
+    int ConvertHexStringToString(const std::string& hex, std::string& out);
+    int ConvertStringToHexString(const std::string& text, std::string& hex);
+    void ResetAsnOcts(AsnOcts& octets);
+    static int CvtStrListToString(std::list<std::string>::const_iterator first,
+                                  std::list<std::string>::const_iterator end, std::string& out,
+                                  char sep);
+
+    // ---- adapter key-id maps ----
+    int initQORSAdpKeyID();
+    void GetAdpKeyID(COskCommDBEngine::_EAdpKeyID which, SAdpKeyIDMap& out);
+
+    // ---- device lookups by device id ----
+    int GetDevName(unsigned int devid, std::string& name);
+    int GetDevTypeIDByDevID(unsigned int devid, unsigned short& typeID);
+    int GetDevTypeIDByDevID(unsigned int devid, unsigned short& typeID, unsigned short& versionID);
+    int GetDevIPByDevID(unsigned int devid, std::string& ip);
+    int GetDevIPByDevID(const std::list<unsigned int>& devids,
+                        std::map<unsigned int, std::string>& ips);
+    int GetDevMACByDevID(unsigned int devid, std::string& mac);
+    int GetDevVersionID(unsigned int devid, int& versionID);
+    int GetDevSeriesID(unsigned int devid, int& seriesID);
+    int GetDevSeriesName(unsigned int devid, std::string& name);
+    int GetDevVersionName(unsigned int devid, std::string& name);
+    int GetDevTypeName(unsigned int devid, std::string& name);
+    int GetDevProtocol(unsigned int devid, unsigned short& protocol);
+    int GetDevTypeAndVersionName(unsigned short typeID, unsigned short versionID,
+                                 std::string& typeName, std::string& versionName);
+    int GetAttrValueByDevID(const std::list<unsigned int>& devids, int attrID,
+                            std::map<unsigned int, std::string>& values);
+    int GetDevDetailVersionByDevID(unsigned int devid, std::string& detail);
+    int GetDevLocationByDevID(unsigned int devid, std::list<std::string>& location);
+
+    static std::string m_strModule;
+    static std::atomic<NORVsac::ProductResourceIDConvert*> m_objResIDConvert;
+
+  protected:
+    explicit COskCommDBInternal(const std::string& module);
+    ~COskCommDBInternal() override;
+    RWDBDatabase* InitDatabase() override;
+
+  private:
+    friend class CommDBFrame;      // the shared query skeleton (src/tmapi/query_frame.h)
+    friend class TempTableFiller;  // the temp-table fill steps (src/tmapi/tmp_tables.cpp)
+
+    bool InitEnv(int n);
+    std::string FiltSql(const std::string& text, bool like);
+    int AppendIntBySql(RWDBConnection* conn, const RWCString& sql, std::list<int>& out);
+    int BulkInsertToTbl(const RWDBConnection* conn, const RWCString& table,
+                        const std::map<std::string, std::string>& values);
+    int BulkInsertToTbl(const RWDBConnection* conn, const RWCString& table,
+                        const std::list<_ResIdentifier>& values);
+    void DropTempTable(const RWDBConnection& conn, const RWCString& table);
+    bool IsParentDN(const std::string& parent, const std::string& child);
+    int CvtIntToString(std::list<unsigned int> values, std::string& out, char sep);
+    void ConvertKeyIDToAdp(const NeTypeKeyIDMap& source, SAdpKeyIDMap& out);
+    void CopyListContent2Set(const std::list<unsigned int>& ids, std::set<unsigned int>& idSet);
+
+    std::unique_ptr<RWDBDatabase> m_poDbase;
+    exam::CDebugKit m_objDebugKit;
+    std::string m_strZEMDBName;
+    std::string m_strTMDBName;
+
+    static std::atomic<COskCommDBInternal*> _instance;
+    static ACE_Recursive_Thread_Mutex m_dbMutex;
+};

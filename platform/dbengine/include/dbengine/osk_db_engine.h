@@ -1,0 +1,109 @@
+// Database engine and connection pool: the base class of the engine singleton,
+// the pool it publishes once initialisation succeeds, and the lease guard.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "rwdb/rwdb.h"
+
+// Process-wide pool settings. A free connection idle longer than idleSeconds
+// gets a server round trip before it is handed out (a silent network drop
+// shows no sign on the socket); one older than maxAgeSeconds is reopened.
+// Returns false for non-positive values and keeps the previous ones.
+bool OskInitDBEngineEnv(int idleSeconds, int maxAgeSeconds);
+// Back to the built-in defaults (idle check and recycling switched off).
+void OskClearDBEngineEnv();
+
+// A bounded pool over one database. Thread-safe; a thread may hold several
+// leases at once.
+class COskDBConnMgr {
+  public:
+    // maxConnections >= 1; a lease waits at most leaseWait for a free slot.
+    COskDBConnMgr(RWDBDatabase database, std::size_t maxConnections,
+                  std::chrono::milliseconds leaseWait);
+    ~COskDBConnMgr();
+    COskDBConnMgr(const COskDBConnMgr&) = delete;
+    COskDBConnMgr& operator=(const COskDBConnMgr&) = delete;
+
+    // A live connection, or NULL when none became free within the wait or a
+    // new one could not be opened. Give it back with Release.
+    RWDBConnection* Lease();
+    void Release(RWDBConnection* conn);
+
+    std::size_t MaxConnections() const { return max_connections_; }
+    // Connections currently open (leased or free).
+    std::size_t OpenConnections() const;
+
+  private:
+    struct Slot;
+    bool MakeUsable(Slot& slot);
+
+    RWDBDatabase database_;
+    const std::size_t max_connections_;
+    const std::chrono::milliseconds lease_wait_;
+
+    mutable std::mutex mutex_;  // guards slots_, free_, opening_
+    std::condition_variable freed_;
+    std::vector<std::unique_ptr<Slot>> slots_;
+    std::vector<Slot*> free_;
+    std::size_t opening_ = 0;  // slots being opened outside the lock
+};
+
+// Lease for one scope: fills conn with a pooled connection (NULL when none can
+// be had) and gives it back on destruction. Both forms lease the same way; the
+// flag is accepted for the callers that pass it.
+class GuardConn {
+  public:
+    GuardConn(RWDBConnection*& conn, COskDBConnMgr* mgr, bool flag = false);
+    ~GuardConn();
+    GuardConn(const GuardConn&) = delete;
+    GuardConn& operator=(const GuardConn&) = delete;
+
+  private:
+    RWDBConnection*& conn_;
+    COskDBConnMgr* mgr_;
+};
+
+// Base class of the engine singleton. m_poDBConnMgr stays NULL until Init
+// succeeds; it is published with release ordering so that readers that test it
+// without a lock see a fully built pool.
+class COskDBEngine {
+  public:
+    COskDBEngine(const std::string& module, const std::string& subsystem);
+    virtual ~COskDBEngine();
+    COskDBEngine(const COskDBEngine&) = delete;
+    COskDBEngine& operator=(const COskDBEngine&) = delete;
+
+    // One initialisation attempt: asks InitDatabase for the database and
+    // builds the pool over it. n is the pool size unless the setting
+    // "/norv/commdb/pool/size" gives one. True once the pool exists.
+    bool Init(int n);
+    COskDBConnMgr* GetDBConnMgr() const { return m_poDBConnMgr.load(std::memory_order_acquire); }
+
+    // A statement without rows: 0 on success, else non-zero (status logged).
+    int ExecuteSql(const RWDBConnection* conn, const RWCString& sql);
+    // A SELECT: 0 on success with reader bound to its rows, else non-zero.
+    int ExecuteSql(const RWDBConnection* conn, const RWCString& sql, RWDBBulkReader& reader);
+    // Drops the table when it exists; silent either way.
+    void DropTbl(const RWDBConnection& conn, const RWCString& table);
+    // Logs a failed statement's status with the caller's source position.
+    void PrintRunLog(const RWDBStatus& status, const char* file, int line);
+
+  protected:
+    // The database for the pool, or NULL; owned by the derived class, which
+    // must keep it alive while the pool exists.
+    virtual RWDBDatabase* InitDatabase() { return nullptr; }
+
+    std::atomic<COskDBConnMgr*> m_poDBConnMgr{nullptr};
+
+  private:
+    std::string module_;
+    std::unique_ptr<COskDBConnMgr> pool_;  // owner of what m_poDBConnMgr publishes
+};

@@ -1,0 +1,345 @@
+// Device lookups by device id: one SELECT each against the access-management
+// database; single-row members read only the first row.
+#include <cstdlib>
+#include <string>
+
+#include <ace/Time_Value.h>
+
+#include "osk_commdb_internal.h"
+#include "tmapi/query_frame.h"
+#include "win/win_compat.h"
+#include "zem/zem_utility.h"
+
+using commdb::FormatSql;
+using commdb::LeaseForm;
+using commdb::SqlInt;
+
+namespace {
+
+constexpr int kDevice = 1;  // maintype of a device
+constexpr int kAttrIP = 1;
+constexpr int kAttrMAC = 20;
+constexpr int kAttrVersion = 31;
+constexpr int kAttrDetailVersion = 83;
+constexpr int kAttempts = 3;
+
+std::string FailureText(const std::string& member) {
+    return member + "() failure!";
+}
+std::string ErrorText(const std::string& member) {
+    return member + "() error! ";
+}
+
+// A device's catalogue row, found through its version attribute.
+std::string TypeJoinTail(COskCommDBInternal& engine, unsigned int devid) {
+    return FormatSql(
+        " from %s b, %s c where b.devid = %d and b.maintype = %d and b.subtype = c.DevTypeID and "
+        "b.attrid = %d and convert(int, b.value) = c.DevVersionID",
+        engine.GetFullName("tbl_ResAttr").c_str(), engine.GetFullName("tbl_DevType").c_str(),
+        SqlInt(devid), kDevice, kAttrVersion);
+}
+
+// The first row of sql, handed to row(reader): 1 when there was one, 0 when
+// not, DBRC_FAILURE after the member's failure or exception texts.
+template <class Row>
+int FirstRow(COskCommDBInternal& engine, const std::string& member, const std::string& sql,
+             Row&& row) {
+    CommDBFrame frame(engine);
+    const std::string failure = FailureText(member);
+    return frame.Run(LeaseForm::kFlagged, ErrorText(member).c_str(), [&](RWDBConnection& conn) {
+        return frame.ReadRows(conn, sql, failure.c_str(), COMMDB_HERE, row, 1);
+    });
+}
+
+// One text column into out.
+int FirstText(COskCommDBInternal& engine, const std::string& member, const std::string& sql,
+              std::string& out) {
+    return FirstRow(engine, member, sql, [&](RWDBReader& reader) {
+        RWCString value;
+        reader >> value;
+        out = value.std();
+    });
+}
+
+// Up to three attempts, 500 ms apart, each on a fresh lease kept through the
+// pause. attempt(conn) gives the attempt's result; a negative one is a failure
+// (already logged by the attempt).
+template <class Attempt>
+int WithRetries(COskCommDBInternal& engine, Attempt&& attempt) {
+    CommDBFrame frame(engine);
+    if (!frame.Ready()) {
+        return DBRC_FAILURE;
+    }
+    const unsigned long pause_ms = static_cast<unsigned long>(ACE_Time_Value(0, 500000).msec());
+    for (int tries = 0; tries < kAttempts; ++tries) {
+        RWDBConnection* conn = nullptr;
+        GuardConn guard(conn, engine.GetDBConnMgr(), true);
+        const int result = conn == nullptr ? DBRC_FAILURE : attempt(*conn, frame);
+        if (result >= 0) {
+            return result;
+        }
+        Sleep(pause_ms);
+    }
+    return DBRC_FAILURE;
+}
+
+}  // namespace
+
+int COskCommDBInternal::GetDevName(unsigned int devid, std::string& name) {
+    return FirstText(*this, "GetDevName",
+                     FormatSql("select label from %s where devid = %d and maintype = %d",
+                               GetFullName("tbl_Resource").c_str(), SqlInt(devid), kDevice),
+                     name);
+}
+
+int COskCommDBInternal::GetDevTypeIDByDevID(unsigned int devid, unsigned short& typeID) {
+    const std::string sql =
+        FormatSql("select subtype devtypeid from %s where devid = %d and maintype = %d",
+                  GetFullName("tbl_Resource").c_str(), SqlInt(devid), kDevice);
+    return WithRetries(*this, [&](RWDBConnection& conn, CommDBFrame& frame) {
+        return frame.CatchAll("GetDevTypeIDByDevID() error! ", commdb::ExceptionLog::kRunLog, [&] {
+            return frame.ReadRows(
+                conn, sql, "GetDevTypeIDByDevID() failure!", COMMDB_HERE,
+                [&](RWDBReader& reader) { reader >> typeID; }, 1);
+        });
+    });
+}
+
+int COskCommDBInternal::GetDevTypeIDByDevID(unsigned int devid, unsigned short& typeID,
+                                            unsigned short& versionID) {
+    const std::string sql = FormatSql(
+        "select subtype, value from %s where devid = %d and maintype = %d and attrid = %d",
+        GetFullName("tbl_ResAttr").c_str(), SqlInt(devid), kDevice, kAttrVersion);
+    return FirstRow(*this, "GetDevTypeIDByDevID", sql, [&](RWDBReader& reader) {
+        RWCString value;
+        reader >> typeID >> value;
+        versionID = static_cast<unsigned short>(std::atoi(value.data()));
+    });
+}
+
+int COskCommDBInternal::GetDevIPByDevID(unsigned int devid, std::string& ip) {
+    const std::string sql = FormatSql(
+        "select value as ipaddr from %s where attrid = %d and devid = %d and maintype = %d",
+        GetFullName("tbl_ResAttr").c_str(), kAttrIP, SqlInt(devid), kDevice);
+    return WithRetries(*this, [&](RWDBConnection& conn, CommDBFrame& frame) {
+        RWDBResult result;
+        try {
+            return frame.ReadRows(
+                conn, sql, commdb::OnFailure("GetDevIPByDevID() failure!", false), COMMDB_HERE,
+                [&](RWDBReader& reader) {
+                    RWCString value;
+                    reader >> value;
+                    ip = value.std();
+                },
+                1, &result);
+        } catch (...) {
+            frame.Log("GetDevIPByDevID() error! ");
+            frame.PrintStatus(result.status(), COMMDB_HERE);
+            return static_cast<int>(DBRC_FAILURE);
+        }
+    });
+}
+
+int COskCommDBInternal::GetDevMACByDevID(unsigned int devid, std::string& mac) {
+    return FirstText(
+        *this, "GetDevMACByDevID",
+        FormatSql("select distinct value as macaddr from %s where devid = %d and maintype = %d "
+                  "and attrid = %d",
+                  GetFullName("tbl_ResAttr").c_str(), SqlInt(devid), kDevice, kAttrMAC),
+        mac);
+}
+
+int COskCommDBInternal::GetDevVersionID(unsigned int devid, int& versionID) {
+    const std::string sql = FormatSql(
+        "select value devversionid from %s where devid = %d and maintype = %d and attrid = %d",
+        GetFullName("tbl_ResAttr").c_str(), SqlInt(devid), kDevice, kAttrVersion);
+    return FirstRow(*this, "GetDevVersionID", sql, [&](RWDBReader& reader) {
+        RWCString value;
+        reader >> value;
+        versionID = std::atoi(value.data());
+    });
+}
+
+int COskCommDBInternal::GetDevSeriesID(unsigned int devid, int& seriesID) {
+    return FirstRow(*this, "GetDevSeriesID",
+                    "select distinct DevSeriesID" + TypeJoinTail(*this, devid),
+                    [&](RWDBReader& reader) { reader >> seriesID; });
+}
+
+int COskCommDBInternal::GetDevSeriesName(unsigned int devid, std::string& name) {
+    return FirstText(*this, "GetDevSeriesName",
+                     "select distinct DevSeriesName" + TypeJoinTail(*this, devid), name);
+}
+
+int COskCommDBInternal::GetDevVersionName(unsigned int devid, std::string& name) {
+    return FirstText(*this, "GetDevVersionName",
+                     "select DevVersionName" + TypeJoinTail(*this, devid), name);
+}
+
+int COskCommDBInternal::GetDevTypeName(unsigned int devid, std::string& name) {
+    return FirstText(*this, "GetDevTypeName", "select DevTypeName" + TypeJoinTail(*this, devid),
+                     name);
+}
+
+int COskCommDBInternal::GetDevProtocol(unsigned int devid, unsigned short& protocol) {
+    const std::string sql = "select Protocol" + TypeJoinTail(*this, devid);
+    return WithRetries(*this, [&](RWDBConnection& conn, CommDBFrame& frame) {
+        return frame.CatchAll("GetDevProtocol() error! ", commdb::ExceptionLog::kRunLog, [&] {
+            const int rows = frame.ReadRows(
+                conn, sql, "GetDevProtocol() failure!", COMMDB_HERE,
+                [&](RWDBReader& reader) { reader >> protocol; }, 1);
+            if (rows == 0) {
+                protocol = 0;
+            }
+            return rows;
+        });
+    });
+}
+
+int COskCommDBInternal::GetDevTypeAndVersionName(unsigned short typeID, unsigned short versionID,
+                                                 std::string& typeName, std::string& versionName) {
+    const std::string sql = FormatSql(
+        "select DevTypeName, DevVersionName from %s where DevTypeID = %d and DevVersionID = %d",
+        GetFullName("tbl_DevType").c_str(), typeID, versionID);
+    return FirstRow(*this, "GetDevTypeAndVersionName", sql, [&](RWDBReader& reader) {
+        RWCString type_name;
+        RWCString version_name;
+        reader >> type_name >> version_name;
+        typeName = type_name.std();
+        versionName = version_name.std();
+    });
+}
+
+int COskCommDBInternal::GetDevIPByDevID(const std::list<unsigned int>& devids,
+                                        std::map<unsigned int, std::string>& ips) {
+    CommDBFrame frame(*this);
+    return frame.Run(LeaseForm::kFlagged, "GetDevIPByDevID() error! ", [&](RWDBConnection& conn) {
+        ips.clear();
+        const std::string sql = FormatSql(
+            "select distinct devid, value as ipaddr from %s where attrid = %d and "
+            "maintype = %d",
+            GetFullName("tbl_ResAttr").c_str(), kAttrIP, kDevice);
+        std::set<unsigned int> wanted;
+        CopyListContent2Set(devids, wanted);
+        RWDBResult result;
+        try {
+            const int rc = frame.ReadRows(
+                conn, sql, commdb::OnFailure("GetDevIPByDevID() failure!", false), COMMDB_HERE,
+                [&](RWDBReader& reader) {
+                    unsigned int id = 0;
+                    RWCString value;
+                    reader >> id >> value;
+                    if (wanted.empty() || wanted.count(id) != 0) {
+                        ips.emplace(id, value.std());
+                    }
+                },
+                std::numeric_limits<std::size_t>::max(), &result);
+            return rc < 0 ? rc : static_cast<int>(ips.size());
+        } catch (...) {
+            frame.Log("GetDevIPByDevID() error! ");
+            frame.PrintStatus(result.status(), COMMDB_HERE);
+            return static_cast<int>(DBRC_FAILURE);
+        }
+    });
+}
+
+int COskCommDBInternal::GetAttrValueByDevID(const std::list<unsigned int>& devids, int attrID,
+                                            std::map<unsigned int, std::string>& values) {
+    CommDBFrame frame(*this);
+    return frame.Run(LeaseForm::kPlain, "GetAttrValueByDevID error! ", [&](RWDBConnection& conn) {
+        values.clear();
+        std::string sql = FormatSql(
+            "select b.devid, b.value from %s b where b.attrid\t= %d and b.maintype\t= %d ",
+            GetFullName("tbl_ResAttr").c_str(), attrID, kDevice);
+        if (devids.size() == 1) {
+            std::string id;
+            CvtIntToString(devids, id, ',');
+            sql += " and b.devid in (" + ZEMUtility::FiltSql(id, ZEMUtility::ESC_NORMAL) + ")";
+        }
+        std::set<unsigned int> wanted;
+        CopyListContent2Set(devids, wanted);
+        RWDBResult result;
+        try {
+            const int rc = frame.ReadRows(
+                conn, sql,
+                commdb::OnFailure("GetAttrValueByDevID failure in GetAttrValueByDevID!", false,
+                                  true),
+                COMMDB_HERE,
+                [&](RWDBReader& reader) {
+                    unsigned int id = 0;
+                    RWCString value;
+                    reader >> id >> value;
+                    if (wanted.empty() || wanted.count(id) != 0) {
+                        values.emplace(id, value.std());
+                    }
+                },
+                std::numeric_limits<std::size_t>::max(), &result);
+            if (rc < 0) {
+                values.clear();
+                return rc;
+            }
+            return static_cast<int>(values.size());
+        } catch (...) {
+            frame.Log("GetAttrValueByDevID error! ");
+            frame.PrintStatus(result.status(), COMMDB_HERE);
+            return static_cast<int>(DBRC_FAILURE);
+        }
+    });
+}
+
+int COskCommDBInternal::GetDevDetailVersionByDevID(unsigned int devid, std::string& detail) {
+    if (!CommDBFrame(*this).Ready()) {
+        return DBRC_FAILURE;
+    }
+    detail.clear();
+    std::map<unsigned int, std::string> values;
+    const int rc = GetAttrValueByDevID({devid}, kAttrDetailVersion, values);
+    if (rc < 0) {
+        m_objDebugKit.RunLog(3, "GetDevDetailVersionByDevID:GetAttrValueByDevID(%d) failure(%d).",
+                             SqlInt(devid), rc);
+        return rc;
+    }
+    const auto it = values.find(devid);
+    if (it == values.end()) {
+        return 0;
+    }
+    detail = it->second;
+    return 1;
+}
+
+int COskCommDBInternal::GetDevLocationByDevID(unsigned int devid,
+                                              std::list<std::string>& location) {
+    CommDBFrame frame(*this);
+    return frame.Run(
+        LeaseForm::kFlagged, "GetDevLocationByDevID() error! ", [&](RWDBConnection& conn) {
+            location.clear();
+            std::string fdn;
+            if (AdpDevID2FDN(devid, fdn) != 0) {
+                frame.Log("GetDevLocationByDevID:AdpDevID2FDN() failure!");
+                return static_cast<int>(DBRC_FAILURE);
+            }
+            const std::string sql =
+                FormatSql("select country,province,city,address from %s where dn = '%s'",
+                          GetFullName("tbl_locationinfo").c_str(),
+                          ZEMUtility::FiltSql(fdn, ZEMUtility::ESC_NORMAL).c_str());
+            const int rows = frame.ReadRows(
+                conn, sql, "GetDevLocationByDevID() failure!", COMMDB_HERE,
+                [&](RWDBReader& reader) {
+                    for (int column = 0; column < 4; ++column) {
+                        RWCString value;
+                        reader >> value;
+                        location.push_back(value.std());
+                    }
+                },
+                1);
+            if (rows <= 0) {
+                location.clear();
+            }
+            return rows < 0 ? rows : 0;
+        });
+}
+
+void COskCommDBInternal::CopyListContent2Set(const std::list<unsigned int>& ids,
+                                             std::set<unsigned int>& idSet) {
+    idSet.insert(ids.begin(), ids.end());
+}

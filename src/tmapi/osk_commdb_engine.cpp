@@ -1,0 +1,271 @@
+// The facade: lifecycle of its own object, and forwarders that hand every
+// query to the engine singleton.
+#include "osk_commdb_engine.h"
+
+#include <ace/Guard_T.h>
+
+#include "log/norv_output.h"
+#include "osk_commdb_internal.h"
+
+ACE_Recursive_Thread_Mutex COskCommDBEngine::m_dbMutex;
+std::string COskCommDBEngine::m_strModule = "CommDB";
+std::atomic<COskCommDBEngine*> COskCommDBEngine::_instance{nullptr};
+
+namespace {
+
+// Every forwarder goes through Instance, so a call made while the database is
+// down repeats the initialisation first.
+COskCommDBInternal* Engine() {
+    return COskCommDBInternal::Instance(COskCommDBInternal::GetModuleName(), 3);
+}
+
+}  // namespace
+
+COskCommDBEngine::COskCommDBEngine(const std::string& module) {
+    m_strModule = module;
+}
+
+COskCommDBEngine::~COskCommDBEngine() = default;
+
+COskCommDBEngine* COskCommDBEngine::Instance(const std::string& module) {
+    COskCommDBEngine* facade = _instance.load(std::memory_order_acquire);
+    if (facade == nullptr) {
+        ACE_Guard<ACE_Recursive_Thread_Mutex> guard(m_dbMutex);
+        facade = _instance.load(std::memory_order_acquire);
+        if (facade == nullptr) {
+            facade = new COskCommDBEngine(module);
+            _instance.store(facade, std::memory_order_release);
+        }
+    }
+    return facade;
+}
+
+std::string COskCommDBEngine::GetModuleName() {
+    return m_strModule;
+}
+
+bool COskCommDBEngine::InitCommDB(const std::string& module, int n) {
+    if (Instance(module) == nullptr) {
+        return false;
+    }
+    return COskCommDBInternal::InitCommDB(module, n);
+}
+
+void COskCommDBEngine::Destroy() {
+    NorvOutputString("COskCommDBEngine::Destroy() before.", 1, 1);
+    COskCommDBInternal::Destroy();
+    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(m_dbMutex);
+    COskCommDBEngine* facade = _instance.load(std::memory_order_acquire);
+    if (facade != nullptr) {
+        delete facade;
+        _instance.store(nullptr, std::memory_order_release);
+    }
+    NorvOutputString("COskCommDBEngine::Destroy() after.", 1, 1);
+}
+
+bool COskCommDBEngine::GetDBName(std::string& tmDBName, std::string& zemDBName) {
+    Engine();
+    return COskCommDBInternal::GetDBName(tmDBName, zemDBName);
+}
+
+bool COskCommDBEngine::GetZEMDBCfgInfo(std::string& serviceName, std::string& user,
+                                       std::string& password, std::string& zemDBName,
+                                       std::string& lib) {
+    Engine();
+    return COskCommDBInternal::GetZEMDBCfgInfo(serviceName, user, password, zemDBName, lib);
+}
+
+void COskCommDBEngine::ClearDBEngineEnv() {
+    Engine()->ClearDBEngineEnv();
+}
+
+std::string COskCommDBEngine::GetFullName(const std::string& table) {
+    return Engine()->GetFullName(table);
+}
+
+std::string COskCommDBEngine::GetNEDNSeparator() const {
+    return Engine()->GetNEDNSeparator();
+}
+
+std::string COskCommDBEngine::GetLocalNM() const {
+    return Engine()->GetLocalNM();
+}
+
+int COskCommDBEngine::AdpNodeID2FDN(const std::string& nodeID, std::string& fdn) {
+    return Engine()->AdpNodeID2FDN(nodeID, fdn);
+}
+
+int COskCommDBEngine::AdpDevID2FDN(unsigned int devID, std::string& fdn) {
+    return Engine()->AdpDevID2FDN(devID, fdn);
+}
+
+int COskCommDBEngine::AdpFDN2DevID(const std::string& fdn, unsigned int& devID) {
+    return Engine()->AdpFDN2DevID(fdn, devID);
+}
+
+int COskCommDBEngine::AdpFDN2NodeID(const std::string& fdn, std::string& nodeID) {
+    return Engine()->AdpFDN2NodeID(fdn, nodeID);
+}
+
+int COskCommDBEngine::AdpResDN2DevID(const std::string& resDN, unsigned int& devID) {
+    return Engine()->AdpResDN2DevID(resDN, devID);
+}
+
+int COskCommDBEngine::AdpDevID2ResDN(const unsigned int& devID, std::string& resDN) {
+    return Engine()->AdpDevID2ResDN(devID, resDN);
+}
+
+int COskCommDBEngine::AdpSubmapID2ObjID(const std::string& submapID) {
+    return Engine()->AdpSubmapID2ObjID(submapID);
+}
+
+std::string COskCommDBEngine::INT2STR(int value) {
+    return Engine()->INT2STR(value);
+}
+
+std::string COskCommDBEngine::AdpObjID2SubmapID(const int& objID) {
+    return Engine()->AdpObjID2SubmapID(objID);
+}
+
+int COskCommDBEngine::AdpCombineDevType(unsigned short devTypeID, int versionID,
+                                        unsigned int& combined) {
+    return Engine()->AdpCombineDevType(devTypeID, versionID, combined);
+}
+
+int COskCommDBEngine::AdpSplitDevType(const unsigned int& combined, unsigned short& devTypeID,
+                                      int& versionID) {
+    return Engine()->AdpSplitDevType(combined, devTypeID, versionID);
+}
+
+void COskCommDBEngine::GetNodeID(const AsnDistinguishedResource& res, std::string& nodeID) {
+    Engine()->GetNodeID(res, nodeID);
+}
+
+void COskCommDBEngine::GetAsnNodeIDRes(AsnDistinguishedResource* res, const std::string& nodeID) {
+    Engine()->GetAsnNodeIDRes(res, nodeID);
+}
+
+void COskCommDBEngine::ConvertResDNtoSqlStr(const std::string& dn, std::string& out, int mode,
+                                            const std::string& column) {
+    Engine()->ConvertResDNtoSqlStr(dn, out, mode, column);
+}
+
+bool COskCommDBEngine::IsDevResDN(const std::string& dn) {
+    return Engine()->IsDevResDN(dn);
+}
+
+std::string COskCommDBEngine::GetDevResDN(const std::string& dn) {
+    return Engine()->GetDevResDN(dn);
+}
+
+int COskCommDBEngine::AdpLinkLRDN2LRObj(int objType, const std::string& fdn, int objID,
+                                        std::string& out) {
+    return Engine()->AdpLinkLRDN2LRObj(objType, fdn, objID, out);
+}
+
+int COskCommDBEngine::HexCharToIntValue(char c) {
+    return Engine()->HexCharToIntValue(c);
+}
+
+bool COskCommDBEngine::IsPrintable(const std::string& text) {
+    return Engine()->IsPrintable(text);
+}
+
+int COskCommDBEngine::ConvertHexStringToString(const std::string& hex, std::string& out) {
+    return Engine()->ConvertHexStringToString(hex, out);
+}
+
+int COskCommDBEngine::ConvertStringToHexString(const std::string& text, std::string& hex) {
+    return Engine()->ConvertStringToHexString(text, hex);
+}
+
+void COskCommDBEngine::CvtList2String(const std::list<int>& values, std::string& out,
+                                      const std::string& sep) {
+    Engine()->CvtList2String(values, out, sep);
+}
+
+void COskCommDBEngine::CvtString2List(const std::string& text, std::list<int>& out,
+                                      const std::string& sep) {
+    Engine()->CvtString2List(text, out, sep);
+}
+
+void COskCommDBEngine::CvtString2List(const std::string& text, std::list<std::string>& out,
+                                      const std::string& sep) {
+    Engine()->CvtString2List(text, out, sep);
+}
+
+int COskCommDBEngine::initQORSAdpKeyID() {
+    return Engine()->initQORSAdpKeyID();
+}
+
+void COskCommDBEngine::GetAdpKeyID(_EAdpKeyID which, SAdpKeyIDMap& out) {
+    Engine()->GetAdpKeyID(which, out);
+}
+
+int COskCommDBEngine::GetDevName(unsigned int devid, std::string& name) {
+    return Engine()->GetDevName(devid, name);
+}
+
+int COskCommDBEngine::GetDevTypeIDByDevID(unsigned int devid, unsigned short& typeID) {
+    return Engine()->GetDevTypeIDByDevID(devid, typeID);
+}
+
+int COskCommDBEngine::GetDevTypeIDByDevID(unsigned int devid, unsigned short& typeID,
+                                          unsigned short& versionID) {
+    return Engine()->GetDevTypeIDByDevID(devid, typeID, versionID);
+}
+
+int COskCommDBEngine::GetDevIPByDevID(unsigned int devid, std::string& ip) {
+    return Engine()->GetDevIPByDevID(devid, ip);
+}
+
+int COskCommDBEngine::GetDevIPByDevID(const std::list<unsigned int>& devids,
+                                      std::map<unsigned int, std::string>& ips) {
+    return Engine()->GetDevIPByDevID(devids, ips);
+}
+
+int COskCommDBEngine::GetDevMACByDevID(unsigned int devid, std::string& mac) {
+    return Engine()->GetDevMACByDevID(devid, mac);
+}
+
+int COskCommDBEngine::GetDevVersionID(unsigned int devid, int& versionID) {
+    return Engine()->GetDevVersionID(devid, versionID);
+}
+
+int COskCommDBEngine::GetDevSeriesID(unsigned int devid, int& seriesID) {
+    return Engine()->GetDevSeriesID(devid, seriesID);
+}
+
+int COskCommDBEngine::GetDevSeriesName(unsigned int devid, std::string& name) {
+    return Engine()->GetDevSeriesName(devid, name);
+}
+
+int COskCommDBEngine::GetDevVersionName(unsigned int devid, std::string& name) {
+    return Engine()->GetDevVersionName(devid, name);
+}
+
+int COskCommDBEngine::GetDevTypeName(unsigned int devid, std::string& name) {
+    return Engine()->GetDevTypeName(devid, name);
+}
+
+int COskCommDBEngine::GetDevProtocol(unsigned int devid, unsigned short& protocol) {
+    return Engine()->GetDevProtocol(devid, protocol);
+}
+
+int COskCommDBEngine::GetDevTypeAndVersionName(unsigned short typeID, unsigned short versionID,
+                                               std::string& typeName, std::string& versionName) {
+    return Engine()->GetDevTypeAndVersionName(typeID, versionID, typeName, versionName);
+}
+
+int COskCommDBEngine::GetAttrValueByDevID(const std::list<unsigned int>& devids, int attrID,
+                                          std::map<unsigned int, std::string>& values) {
+    return Engine()->GetAttrValueByDevID(devids, attrID, values);
+}
+
+int COskCommDBEngine::GetDevDetailVersionByDevID(unsigned int devid, std::string& detail) {
+    return Engine()->GetDevDetailVersionByDevID(devid, detail);
+}
+
+int COskCommDBEngine::GetDevLocationByDevID(unsigned int devid, std::list<std::string>& location) {
+    return Engine()->GetDevLocationByDevID(devid, location);
+}

@@ -1,0 +1,284 @@
+// Engine lifecycle: creation, initialisation and its retries, configuration,
+// the database for the pool, tear-down; and the frame's own utility members.
+#include "osk_commdb_internal.h"
+
+#include <ace/Guard_T.h>
+
+#include "log/norv_output.h"
+#include "query_frame.h"
+#include "resid/product_resource_id_convert.h"
+#include "settings/norv_setting.h"
+#include "sysconfig/sys_configure.h"
+#include "tmp_tables.h"
+#include "win/win_compat.h"
+#include "zem/zem_utility.h"
+
+using Guard = ACE_Guard<ACE_Recursive_Thread_Mutex>;
+
+std::atomic<COskCommDBInternal*> COskCommDBInternal::_instance{nullptr};
+ACE_Recursive_Thread_Mutex COskCommDBInternal::m_dbMutex;
+std::string COskCommDBInternal::m_strModule = "CommDB";
+std::atomic<NORVsac::ProductResourceIDConvert*> COskCommDBInternal::m_objResIDConvert{nullptr};
+
+namespace {
+
+const char kTmKey[] = "/norv/tm/databaseparam/tm_dbase/dbname";
+const char kZemKey[] = "/norv/zem/databaseparam/zem_dbase/dbname";
+
+std::string Value(const std::map<std::string, std::string>& info, const char* key) {
+    const auto it = info.find(key);
+    return it == info.end() ? std::string() : it->second;
+}
+
+void WipeValues(std::map<std::string, std::string>& info) {
+    for (auto& entry : info) {
+        ZEMUtility::ResetString(entry.second);
+    }
+}
+
+bool Initialised(const COskCommDBInternal* engine) {
+    return engine != nullptr && engine->GetDBConnMgr() != nullptr;
+}
+
+}  // namespace
+
+COskCommDBInternal::COskCommDBInternal(const std::string& module)
+    : COskDBEngine(module, "CommonDB"),
+      m_objDebugKit(module, "CommonDB", ""),
+      m_strZEMDBName("zemdb"),
+      m_strTMDBName("topodb") {
+    m_strModule = module;
+    commdb::PrefixDeviceIdTempTable();
+}
+
+COskCommDBInternal::~COskCommDBInternal() {
+    m_poDbase.reset();
+}
+
+COskCommDBInternal* COskCommDBInternal::Instance(const std::string& module, int /*n*/) {
+    COskCommDBInternal* engine = _instance.load(std::memory_order_acquire);
+    if (Initialised(engine)) {
+        return engine;
+    }
+    Guard guard(m_dbMutex);
+    engine = _instance.load(std::memory_order_acquire);
+    if (engine == nullptr) {
+        NorvOutputString("COskCommDBInternal::Instance() before new.", 1, 1);
+        _tzset();
+        auto* created = new (std::nothrow) COskCommDBInternal(module);
+        if (created != nullptr) {
+            NorvOutputString(created->InitEnv(10)
+                                 ? "COskCommDBInternal::Instance() pInstanceTmp->InitEnv ok."
+                                 : "COskCommDBInternal::Instance() pInstanceTmp->InitEnv error.",
+                             1, 1);
+        }
+        _instance.store(created, std::memory_order_release);
+        NorvOutputString("COskCommDBInternal::Instance: After new.", 1, 1);
+        return created;
+    }
+    if (engine->GetDBConnMgr() == nullptr) {
+        NorvOutputString(engine->InitEnv(10)
+                             ? "COskCommDBInternal::Instance() repeat _instance->InitEnv ok."
+                             : "COskCommDBInternal::Instance() repeat _instance->InitEnv error.",
+                         1, 1);
+    }
+    return engine;
+}
+
+std::string COskCommDBInternal::GetModuleName() {
+    return m_strModule;
+}
+
+bool COskCommDBInternal::InitCommDB(const std::string& module, int n) {
+    return Initialised(Instance(module, n));
+}
+
+void COskCommDBInternal::Destroy() {
+    NorvOutputString("COskCommDBInternal::Destroy() before.", 1, 1);
+    Guard guard(m_dbMutex);
+    COskCommDBInternal* engine = _instance.load(std::memory_order_acquire);
+    if (engine != nullptr) {
+        delete engine;
+        _instance.store(nullptr, std::memory_order_release);
+        NorvOutputString("COskCommDBInternal::Destroy() after.", 1, 1);
+    }
+}
+
+RWDBDatabase* COskCommDBInternal::GetDatabase() {
+    return m_poDbase.get();
+}
+
+void COskCommDBInternal::ClearDBEngineEnv() {
+    OskClearDBEngineEnv();
+}
+
+bool COskCommDBInternal::InitEnv(int n) {
+    m_objDebugKit.RunLog(
+        OskInitDBEngineEnv(1800, 3600) ? "OskInitDBEngineEnv success!" : "OskInitDBEngineEnv fail!",
+        3, "");
+    m_objResIDConvert.store(NORVsac::ProductResourceIDConvert::instance(),
+                            std::memory_order_release);
+    if (m_objResIDConvert.load(std::memory_order_acquire) == nullptr) {
+        NorvOutputString("Error when product ResourceID for convert instance", 1, 1);
+        return false;
+    }
+    const bool ok = Init(n);
+    if (!ok) {
+        m_objDebugKit.RunLog(2, "InitEnv:Init(%d) fail.", n);
+    }
+    initQORSAdpKeyID();
+    return ok;
+}
+
+RWDBDatabase* COskCommDBInternal::InitDatabase() {
+    if (!GetDBName(m_strTMDBName, m_strZEMDBName)) {
+        m_objDebugKit.RunLog("COskCommDBInternal::InitDatabase>>Get Table name fail!", 3, "");
+        return nullptr;
+    }
+    m_objDebugKit.RunLog(
+        3, "COskCommDBInternal::InitDatabase>>GetDBName m_strZEMDBName(%s), m_strTMDBName(%s).",
+        m_strZEMDBName.c_str(), m_strTMDBName.c_str());
+
+    std::map<std::string, std::string> info;
+    std::string user;
+    std::string password;
+    // Secrets are wiped on every way out, not only after a good open.
+    struct Wipe {
+        std::map<std::string, std::string>& info;
+        std::string& user;
+        std::string& password;
+        ~Wipe() {
+            WipeValues(info);
+            ZEMUtility::ResetString(user, password);
+        }
+    } wipe{info, user, password};
+
+    NORVcommon::SysConfigure config;
+    const int rc = config.getDBServerInfoByDBName(m_strZEMDBName, info);
+    if (rc != 0) {
+        m_objDebugKit.RunLog(1,
+                             "COskCommDBInternal::InitDatabase>>getDBServerInfoByDBName failed! "
+                             "dbName=(%s), iRet=(%d).",
+                             m_strZEMDBName.c_str(), rc);
+        return nullptr;
+    }
+    const std::string service = Value(info, "serviceName");
+    const std::string db_info = Value(info, "dbInfo");
+    user = Value(info, "user");
+    password = Value(info, "password");
+    const std::string type = Value(info, "type");
+    const std::string lib = Value(info, "lib");
+    const std::string params = "COskCommDBInternal::InitDatabase>>comming in... params:" + service +
+                               "," + db_info + "," + user + "," + type + "," + lib;
+    m_objDebugKit.RunLog(3, "%s.", params.c_str());
+
+    // An earlier failed attempt's object goes first: nothing else holds it.
+    m_poDbase.reset();
+    m_poDbase = std::make_unique<RWDBDatabase>(
+        RWDBManager::database(lib, service, user, password, db_info, RWDBDatabaseCallback()));
+    if (!m_poDbase->isValid()) {
+        PrintRunLog(m_poDbase->status(), __FILE__, __LINE__);
+        m_objDebugKit.RunLog("COskCommDBInternal::InitDatabase>>m_poDbase is invalid!", 3, "");
+        return nullptr;
+    }
+    m_objDebugKit.RunLog("COskCommDBInternal::InitDatabase>>m_poDbase is Valid.", 3, "");
+    return m_poDbase.get();
+}
+
+bool COskCommDBInternal::GetDBName(std::string& tmDBName, std::string& zemDBName) {
+    NORVSetting::Setting* settings = NORVSetting::Setting::instance();
+    if (settings->getParamValue(kTmKey, tmDBName) != 0) {
+        return false;
+    }
+    return settings->getParamValue(kZemKey, zemDBName) == 0;
+}
+
+bool COskCommDBInternal::GetZEMDBCfgInfo(std::string& serviceName, std::string& user,
+                                         std::string& password, std::string& zemDBName,
+                                         std::string& lib) {
+    std::string tm_name;
+    if (!GetDBName(tm_name, zemDBName)) {
+        return false;
+    }
+    std::map<std::string, std::string> info;
+    NORVcommon::SysConfigure config;
+    if (config.getDBServerInfoByDBName(zemDBName, info) != 0) {
+        NorvOutputString("COskCommDBInternal::GetZEMDBCfgInfo: fail to get zem db info", 1, 1);
+        WipeValues(info);
+        return false;
+    }
+    serviceName = Value(info, "serviceName");
+    lib = Value(info, "lib");
+    user = Value(info, "user");
+    password = Value(info, "password");
+    WipeValues(info);
+    return true;
+}
+
+std::string COskCommDBInternal::GetFullName(const std::string& table) {
+    const bool topology =
+        table == "TSLink" || table == "TSNode" || table == "TSView" || table == "V_TSNode";
+    return (topology ? m_strTMDBName : m_strZEMDBName) + ".." + table;
+}
+
+std::string COskCommDBInternal::FiltSql(const std::string& text, bool like) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (const char c : text) {
+        if (like && (c == '%' || c == '[' || c == '_')) {
+            out += '[';
+            out += c;
+            out += ']';
+        } else if (c == '\'') {
+            out += "''";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int COskCommDBInternal::AppendIntBySql(RWDBConnection* conn, const RWCString& sql,
+                                       std::list<int>& out) {
+    CommDBFrame frame(*this);
+    if (!frame.Ready()) {
+        return DBRC_FAILURE;
+    }
+    if (conn == nullptr || sql.isNull()) {
+        return DBRC_BAD_ARGUMENT;
+    }
+    try {
+        RWDBResult result = conn->executeSql(sql);
+        if (!result.status().isValid()) {
+            frame.PrintStatus(result.status(), COMMDB_HERE);
+            return DBRC_DB_ERROR;
+        }
+        RWDBBulkReader reader = result.table().bulkReader(*conn);
+        commdb::BulkRows rows(reader, {commdb::Column::kInt});
+        if (!reader.isValid()) {
+            frame.Log("AppendIntBySql: BulkReader error!");
+            frame.PrintStatus(reader.status(), COMMDB_HERE);
+            out.clear();
+            return DBRC_DB_ERROR;
+        }
+        int appended = 0;
+        while (const std::size_t n = rows.Fetch()) {
+            for (std::size_t i = 0; i < n; ++i) {
+                out.push_back(rows.Int(0, i));
+                ++appended;
+            }
+        }
+        if (rows.Failed()) {
+            // A fetch that fails mid-stream is a failure, never a short success.
+            frame.Log("AppendIntBySql: BulkReader error!");
+            frame.PrintStatus(reader.status(), COMMDB_HERE);
+            out.clear();
+            return DBRC_DB_ERROR;
+        }
+        return appended;
+    } catch (...) {
+        m_objDebugKit.Error("AppendIntBySql() error!", "");
+        out.clear();
+        return DBRC_FAILURE;
+    }
+}

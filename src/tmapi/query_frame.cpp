@@ -1,0 +1,93 @@
+#include "query_frame.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "log/norv_output.h"
+
+namespace commdb {
+
+std::string FormatSql(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int needed = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text;
+    if (needed > 0) {
+        text.resize(static_cast<std::size_t>(needed));
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    }
+    va_end(again);
+    return text;
+}
+
+BulkRows::BulkRows(RWDBBulkReader& reader, std::initializer_list<Column> columns)
+    : reader_(reader), kinds_(columns) {
+    // Buffers must not move once bound, so size both vectors before binding.
+    std::size_t ints = 0;
+    for (Column kind : kinds_) {
+        ints += kind == Column::kInt ? 1 : 0;
+    }
+    ints_.reserve(ints);
+    texts_.reserve(kinds_.size() - ints);
+    for (Column kind : kinds_) {
+        if (kind == Column::kInt) {
+            slot_.push_back(ints_.size());
+            ints_.emplace_back(kFetchRows);
+            reader_ << ints_.back();
+        } else {
+            slot_.push_back(texts_.size());
+            texts_.emplace_back(kFetchRows);
+            reader_ << texts_.back();
+        }
+    }
+}
+
+std::size_t BulkRows::Fetch() {
+    return reader_();
+}
+
+int BulkRows::Int(std::size_t column, std::size_t row) const {
+    const RWDBTBuffer<int>& buffer = ints_[slot_[column]];
+    return buffer.isNull(row) ? 0 : buffer[row];
+}
+
+std::string BulkRows::Text(std::size_t column, std::size_t row) const {
+    const RWDBTBuffer<RWCString>& buffer = texts_[slot_[column]];
+    return buffer.isNull(row) ? std::string() : buffer[row].std();
+}
+
+}  // namespace commdb
+
+bool CommDBFrame::Ready() const {
+    if (engine_.GetDBConnMgr() != nullptr) {
+        return true;
+    }
+    NorvOutputString("ERROR:InitCommonDB failed! m_poDBConnMgr is NULL!", 1, 1);
+    return false;
+}
+
+void CommDBFrame::LogFailure(const char* failure_text, const std::string& sql,
+                             const RWDBStatus& status, commdb::SourcePos pos) {
+    Log(failure_text);
+    Kit().RunLog(3, "%s", sql.c_str());
+    PrintStatus(status, pos);
+}
+
+void CommDBFrame::LogException(const char* text, commdb::ExceptionLog log) {
+    if (log == commdb::ExceptionLog::kError) {
+        Kit().Error(text, "");
+    } else {
+        Log(text);
+    }
+}
+
+void CommDBFrame::Log(const std::string& text) {
+    Kit().RunLog(text, 3, "");
+}
+
+void CommDBFrame::PrintStatus(const RWDBStatus& status, commdb::SourcePos pos) {
+    engine_.PrintRunLog(status, pos.file, pos.line);
+}

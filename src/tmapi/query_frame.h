@@ -1,0 +1,153 @@
+// The skeleton every query member shares: not-initialised guard, connection
+// lease, catch-all, failure triple, direct and bulk reading. Members state only
+// their SQL and what they do with each row.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "osk_commdb_internal.h"
+
+namespace commdb {
+
+struct SourcePos {
+    const char* file;
+    int line;
+};
+#define COMMDB_HERE (::commdb::SourcePos{__FILE__, __LINE__})
+
+// printf into a string of whatever length the text needs: statements are never cut.
+std::string FormatSql(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Ids go into SQL as the signed 32-bit numbers the int columns hold
+// (4294967295 is written -1).
+inline int SqlInt(unsigned int id) {
+    return static_cast<int>(id);
+}
+
+// How a member logs a caught exception: the text form of RunLog at level 3, or Error.
+enum class ExceptionLog { kRunLog, kError };
+
+// The lease form a member uses; both lease from the same pool.
+enum class LeaseForm { kFlagged, kPlain };
+
+// How a direct read reports a failed statement: the member's text, then (as
+// a rule) the SQL, then the status. Most members test the reader's error code;
+// some test the result status instead.
+struct OnFailure {
+    OnFailure(const char* failure_text, bool echo = true, bool by_result = false)
+        : text(failure_text), echo_sql(echo), result_status(by_result) {}
+    const char* text;
+    bool echo_sql;
+    bool result_status;
+};
+
+// Column kinds of a bulk read.
+enum class Column { kInt, kText };
+
+// Reads a bulk reader's rows in fetches of 200 (the buffers bound to it).
+class BulkRows {
+  public:
+    static constexpr std::size_t kFetchRows = 200;
+
+    BulkRows(RWDBBulkReader& reader, std::initializer_list<Column> columns);
+    // Rows in the next fetch; 0 at the end or after a failed fetch (see Failed).
+    std::size_t Fetch();
+    // A NULL int reads as 0.
+    int Int(std::size_t column, std::size_t row) const;
+    // A NULL text reads as "".
+    std::string Text(std::size_t column, std::size_t row) const;
+    bool Failed() const { return !reader_.status().isValid(); }
+
+  private:
+    RWDBBulkReader& reader_;
+    std::vector<Column> kinds_;
+    std::vector<std::size_t> slot_;  // column -> index in ints_ or texts_
+    std::vector<RWDBTBuffer<int>> ints_;
+    std::vector<RWDBTBuffer<RWCString>> texts_;
+};
+
+}  // namespace commdb
+
+// Friend of the engine: reaches its pool, run log and database helpers.
+class CommDBFrame {
+  public:
+    explicit CommDBFrame(COskCommDBInternal& engine) : engine_(engine) {}
+
+    // The not-initialised guard: traces and answers false when there is no pool.
+    bool Ready() const;
+
+    // guard, lease, catch-all: body(RWDBConnection&) gives the member's result.
+    // No pool or no free connection gives DBRC_FAILURE before any SQL.
+    template <class Body>
+    int Run(commdb::LeaseForm form, const char* exception_text, Body&& body,
+            commdb::ExceptionLog log = commdb::ExceptionLog::kRunLog) {
+        if (!Ready()) {
+            return DBRC_FAILURE;
+        }
+        RWDBConnection* conn = nullptr;
+        GuardConn guard(conn, engine_.GetDBConnMgr(), form == commdb::LeaseForm::kFlagged);
+        if (conn == nullptr) {
+            return DBRC_FAILURE;
+        }
+        return CatchAll(exception_text, log, [&] { return body(*conn); });
+    }
+
+    template <class Body>
+    int CatchAll(const char* exception_text, commdb::ExceptionLog log, Body&& body) {
+        try {
+            return body();
+        } catch (...) {
+            LogException(exception_text, log);
+            return DBRC_FAILURE;
+        }
+    }
+
+    // Direct reading: runs sql and hands each row to row(RWDBReader&), at most
+    // max_rows of them. A failure is logged as `on_failure` says and gives
+    // DBRC_FAILURE; else the number of rows handed over. `kept`, when given,
+    // receives the statement's result (for members that log its status later).
+    template <class Row>
+    int ReadRows(RWDBConnection& conn, const std::string& sql, const commdb::OnFailure& on_failure,
+                 commdb::SourcePos pos, Row&& row,
+                 std::size_t max_rows = std::numeric_limits<std::size_t>::max(),
+                 RWDBResult* kept = nullptr) {
+        RWDBResult result = conn.executeSql(sql);
+        if (kept != nullptr) {
+            *kept = result;
+        }
+        RWDBReader reader = result.table().reader();
+        const bool failed = on_failure.result_status ? !result.status().isValid()
+                                                     : reader.status().errorCode() != 0;
+        if (failed) {
+            Log(on_failure.text);
+            if (on_failure.echo_sql) {
+                Kit().RunLog(3, "%s", sql.c_str());
+            }
+            PrintStatus(result.status(), pos);
+            return DBRC_FAILURE;
+        }
+        int rows = 0;
+        while (static_cast<std::size_t>(rows) < max_rows && reader()) {
+            row(reader);
+            ++rows;
+        }
+        return rows;
+    }
+
+    // The failure triple: the member's text, the SQL, the database status.
+    void LogFailure(const char* failure_text, const std::string& sql, const RWDBStatus& status,
+                    commdb::SourcePos pos);
+    void LogException(const char* text, commdb::ExceptionLog log);
+    // RunLog(text, 3, ""), the form nearly every member message takes.
+    void Log(const std::string& text);
+    void PrintStatus(const RWDBStatus& status, commdb::SourcePos pos);
+    exam::CDebugKit& Kit() { return engine_.m_objDebugKit; }
+    COskCommDBInternal& Engine() { return engine_; }
+
+  private:
+    COskCommDBInternal& engine_;
+};
