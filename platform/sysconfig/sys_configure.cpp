@@ -62,8 +62,7 @@ class FileDescriptor {
 // Reads the password file into password. The checks run on the opened file,
 // so the file tested is the file read. Never logs the content.
 bool ReadPasswordFile(const std::string& db_name, const std::string& path, std::string& password) {
-    const std::string what =
-        "SysConfigure: password file " + path + " of " + db_name + " refused: ";
+    const std::string what = "password file " + path + " of " + db_name + " refused: ";
     // O_NONBLOCK: opening a FIFO must not hang; it is refused below.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) {
@@ -84,7 +83,9 @@ bool ReadPasswordFile(const std::string& db_name, const std::string& path, std::
         return false;
     }
     if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        Refuse(what + "group or other permission bits are set (it must be mode 0600 or 0400)");
+        Refuse(what +
+               "group or other permission bits are set (it must be readable by its owner only, as "
+               "mode 0600)");
         return false;
     }
     // Reserved up front so that no reallocation leaves a copy behind.
@@ -121,15 +122,15 @@ int SysConfigure::getDBServerInfoByDBName(const std::string& dbName,
     const auto entry =
         NORVSetting::Setting::instance()->Find(std::string(kServerRoot) + PointerToken(dbName));
     if (!entry) {
-        Refuse("SysConfigure: no database server configured for " + dbName);
+        Refuse("no database server configured for " + dbName);
         return kServerInfoMissing;
     }
     if (!entry->is_object()) {
-        Refuse("SysConfigure: the server entry of " + dbName + " is not an object");
+        Refuse("the server entry of " + dbName + " is not an object");
         return kServerInfoInvalid;
     }
     if (entry->contains("password")) {
-        Refuse("SysConfigure: the server entry of " + dbName +
+        Refuse("the server entry of " + dbName +
                " holds a password in clear; use passwordFile or passwordEnv");
         return kServerInfoNoPassword;
     }
@@ -137,8 +138,7 @@ int SysConfigure::getDBServerInfoByDBName(const std::string& dbName,
     std::map<std::string, std::string> result;
     const auto lib = entry->find("lib");
     if (lib == entry->end() || !lib->is_string() || (*lib != "sqlite" && *lib != "postgresql")) {
-        Refuse("SysConfigure: the server entry of " + dbName +
-               " needs \"lib\": \"sqlite\" or \"postgresql\"");
+        Refuse("the server entry of " + dbName + " needs \"lib\": \"sqlite\" or \"postgresql\"");
         return kServerInfoInvalid;
     }
     result["lib"] = lib->get<std::string>();
@@ -149,7 +149,7 @@ int SysConfigure::getDBServerInfoByDBName(const std::string& dbName,
         } else if (value->is_string()) {
             result[key] = value->get<std::string>();
         } else {
-            Refuse("SysConfigure: \"" + std::string(key) + "\" of " + dbName + " is not a text");
+            Refuse("\"" + std::string(key) + "\" of " + dbName + " is not a text");
             return kServerInfoInvalid;
         }
     }
@@ -157,15 +157,14 @@ int SysConfigure::getDBServerInfoByDBName(const std::string& dbName,
     const auto file = entry->find("passwordFile");
     const auto env = entry->find("passwordEnv");
     if (file != entry->end() && env != entry->end()) {
-        Refuse("SysConfigure: the server entry of " + dbName +
-               " names both passwordFile and passwordEnv");
+        Refuse("the server entry of " + dbName + " names both passwordFile and passwordEnv");
         return kServerInfoInvalid;
     }
     // The password is written straight into its final place: no copies to wipe.
     std::string& password = result["password"];
     if (file != entry->end()) {
         if (!file->is_string() || file->get_ref<const std::string&>().empty()) {
-            Refuse("SysConfigure: \"passwordFile\" of " + dbName + " is not a file name");
+            Refuse("\"passwordFile\" of " + dbName + " is not a file name");
             return kServerInfoInvalid;
         }
         if (!ReadPasswordFile(dbName, file->get<std::string>(), password)) {
@@ -173,13 +172,13 @@ int SysConfigure::getDBServerInfoByDBName(const std::string& dbName,
         }
     } else if (env != entry->end()) {
         if (!env->is_string() || env->get_ref<const std::string&>().empty()) {
-            Refuse("SysConfigure: \"passwordEnv\" of " + dbName + " is not a variable name");
+            Refuse("\"passwordEnv\" of " + dbName + " is not a variable name");
             return kServerInfoInvalid;
         }
         const std::string& name = env->get_ref<const std::string&>();
         const char* value = std::getenv(name.c_str());
         if (value == nullptr) {
-            Refuse("SysConfigure: the password variable " + name + " of " + dbName + " is not set");
+            Refuse("the password variable " + name + " of " + dbName + " is not set");
             return kServerInfoNoPassword;
         }
         password.assign(value);
