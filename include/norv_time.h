@@ -79,7 +79,7 @@ class CNorvTime {
 
     // UTC / host local breakdown into *p, or, for a null p, into storage of
     // the calling thread that the next call on that thread overwrites. Null
-    // when the year does not fit a tm.
+    // when the year does not fit an int.
     std::tm* GetGmtTm(std::tm* p = nullptr) const;
     std::tm* GetLocalTm(std::tm* p = nullptr) const;
 

@@ -130,7 +130,8 @@ class COskCommDBInternal : public COskDBEngine {
 
   private:
     friend class CommDBFrame;      // the shared query skeleton (src/tmapi/query_frame.h)
-    friend class TempTableFiller;  // the temp-table fill steps (src/tmapi/tmp_tables.cpp)
+    friend class TempTableFiller;            // the temp-table fill steps (src/tmapi/tmp_tables.cpp)
+    friend struct CommDBInternalTestAccess;  // tests reach the private helpers
 
     bool InitEnv(int n);
     std::string FiltSql(const std::string& text, bool like);

@@ -1,0 +1,231 @@
+// The temporary-table fillers: what each leaves behind after success and after
+// each kind of failure, on the backend the test run names.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine_fixture/engine_fixture.h"
+#include "engine_test_access.h"
+#include "log/log_capture.h"
+#include "osk_commdb_internal.h"
+#include "rwdb/fault.h"
+
+namespace {
+
+using commdb::test::EngineConfig;
+using commdb::test::TestDatabase;
+
+enum class Fault { kNone, kCreate, kSingleInsert, kBulkInsert };
+
+struct Filler {
+    const char* name;
+    // Fills the table with n generated values.
+    std::function<int(COskCommDBInternal&, const RWDBConnection*, const RWCString&, int n)> fill;
+    int statements_before_insert;  // drop, create (and index)
+    bool drops_on_single_failure;
+    bool drops_on_bulk_failure;
+    const char* first_column;  // what the first row's first column must read
+};
+
+std::list<std::string> Texts(int n) {
+    std::list<std::string> values;
+    for (int i = 0; i < n; ++i) {
+        values.push_back("dn'" + std::to_string(i));
+    }
+    return values;
+}
+
+const std::vector<Filler>& Fillers() {
+    static const std::vector<Filler> fillers = {
+        {"ints",
+         [](COskCommDBInternal& e, const RWDBConnection* c, const RWCString& t, int n) {
+             std::list<int> values;
+             for (int i = 0; i < n; ++i) {
+                 values.push_back(i == 0 ? -1 : i);
+             }
+             return e.BulkInsertIntToTbl(c, t, "iid", values);
+         },
+         2, false, false, "-1"},
+        {"strings",
+         [](COskCommDBInternal& e, const RWDBConnection* c, const RWCString& t, int n) {
+             return e.BulkInsertToTbl(c, t, Texts(n));
+         },
+         2, false, true, "dn'0"},
+        {"map",
+         [](COskCommDBInternal& e, const RWDBConnection* c, const RWCString& t, int n) {
+             std::map<std::string, std::string> values;
+             for (const auto& text : Texts(n)) {
+                 values[text] = "res" + text;
+             }
+             return CommDBInternalTestAccess::FillMap(e, c, t, values);
+         },
+         2, false, true, "dn'0"},
+        {"identifiers",
+         [](COskCommDBInternal& e, const RWDBConnection* c, const RWCString& t, int n) {
+             std::list<_ResIdentifier> values;
+             for (int i = 0; i < n; ++i) {
+                 values.push_back({i + 100, 1, 2});
+             }
+             return CommDBInternalTestAccess::FillIdentifiers(e, c, t, values);
+         },
+         2, true, true, "1"},
+        {"column strings",
+         [](COskCommDBInternal& e, const RWDBConnection* c, const RWCString& t, int n) {
+             return e.BulkInsertToTbl(c, "nodeid", t, Texts(n));
+         },
+         3, false, true, "dn'0"},
+    };
+    return fillers;
+}
+
+class TempTables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (commdb::test::SkipUnlessBackendAvailable()) {
+            GTEST_SKIP() << "backend not available";
+        }
+        db_ = TestDatabase::Create();
+        config_ = std::make_unique<EngineConfig>(db_->info());
+        config_->Apply();
+        commdb::test::ResetEngine();
+        ASSERT_TRUE(COskCommDBInternal::InitCommDB("TempTables", 3));
+        engine_ = COskCommDBInternal::Instance("TempTables", 3);
+        lease_ = std::make_unique<GuardConn>(conn_, engine_->GetDBConnMgr());
+        ASSERT_NE(conn_, nullptr);
+    }
+    void TearDown() override {
+        lease_.reset();
+        commdb::test::ResetEngine();
+    }
+
+    // Rows in the table, or -1 when it does not exist on this connection.
+    int Rows(const RWCString& table, const RWDBConnection& conn) {
+        RWDBResult result = conn.executeSql("select count(*) from " + table.std());
+        RWDBReader reader = result.table().reader();
+        if (!result.status().isValid() || !reader()) {
+            return -1;
+        }
+        int count = 0;
+        reader >> count;
+        return count;
+    }
+    std::string FirstValue(const RWCString& table) {
+        RWDBReader reader = conn_->executeSql("select * from " + table.std()).table().reader();
+        std::string value;
+        if (reader()) {
+            reader >> value;
+        }
+        return value;
+    }
+
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<EngineConfig> config_;
+    COskCommDBInternal* engine_ = nullptr;
+    RWDBConnection* conn_ = nullptr;
+    std::unique_ptr<GuardConn> lease_;
+};
+
+TEST_F(TempTables, EveryFillerAfterSuccessAndEachFailure) {
+    const RWCString table = "#tbl_Fill";
+    for (const Filler& filler : Fillers()) {
+        for (const int n : {0, 1, 2, 1000}) {
+            for (const Fault fault :
+                 {Fault::kNone, Fault::kCreate, Fault::kSingleInsert, Fault::kBulkInsert}) {
+                if ((fault == Fault::kSingleInsert && n != 1) ||
+                    (fault == Fault::kBulkInsert && n < 2)) {
+                    continue;
+                }
+                SCOPED_TRACE(std::string(filler.name) + " n=" + std::to_string(n) +
+                             " fault=" + std::to_string(static_cast<int>(fault)));
+                rwdb::fault::Reset();
+                switch (fault) {
+                    case Fault::kCreate: rwdb::fault::FailStatement(2); break;
+                    case Fault::kSingleInsert:
+                        rwdb::fault::FailStatement(filler.statements_before_insert + 1);
+                        break;
+                    case Fault::kBulkInsert: rwdb::fault::FailBulkInsert(true); break;
+                    case Fault::kNone: break;
+                }
+                const int result = filler.fill(*engine_, conn_, table, n);
+                rwdb::fault::Reset();
+
+                int expected_rows = n;
+                if (fault == Fault::kNone) {
+                    EXPECT_EQ(result, 0);
+                } else {
+                    EXPECT_EQ(result, DBRC_DB_ERROR);
+                    const bool dropped = fault == Fault::kCreate ||
+                                         (fault == Fault::kSingleInsert && filler.drops_on_single_failure) ||
+                                         (fault == Fault::kBulkInsert && filler.drops_on_bulk_failure);
+                    expected_rows = dropped ? -1 : 0;
+                }
+                EXPECT_EQ(Rows(table, *conn_), expected_rows);
+                if (fault == Fault::kNone && n > 0) {
+                    EXPECT_EQ(FirstValue(table), filler.first_column);  // quotes went in doubled
+                }
+            }
+        }
+    }
+}
+
+TEST_F(TempTables, GuardAndConnectionChecks) {
+    EXPECT_EQ(engine_->BulkInsertIntToTbl(nullptr, "#t", "c", {1}), DBRC_BAD_ARGUMENT);
+    EXPECT_EQ(engine_->BulkInsertToTbl(nullptr, "#t", std::list<std::string>{"a"}),
+              DBRC_BAD_ARGUMENT);
+    EXPECT_EQ(CommDBInternalTestAccess::FillMap(*engine_, nullptr, "#t", {}), DBRC_BAD_ARGUMENT);
+}
+
+TEST_F(TempTables, LeftoverTableIsReplacedAndOnlyThisConnectionSeesIt) {
+    ASSERT_EQ(engine_->BulkInsertToTbl(conn_, "#tbl_Left", Texts(3)), 0);
+    ASSERT_EQ(engine_->BulkInsertToTbl(conn_, "#tbl_Left", Texts(2)), 0);
+    EXPECT_EQ(Rows("#tbl_Left", *conn_), 2);
+
+    RWDBConnection* other = nullptr;
+    GuardConn second(other, engine_->GetDBConnMgr());
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(Rows("#tbl_Left", *other), -1);
+    ASSERT_EQ(engine_->BulkInsertToTbl(other, "#tbl_Left", Texts(5)), 0);
+    EXPECT_EQ(Rows("#tbl_Left", *other), 5);
+    EXPECT_EQ(Rows("#tbl_Left", *conn_), 2);
+
+    CommDBInternalTestAccess::DropTempTable(*engine_, *conn_, "#tbl_Left");
+    EXPECT_EQ(Rows("#tbl_Left", *conn_), -1);
+    CommDBInternalTestAccess::DropTempTable(*engine_, *conn_, "#tbl_Left");  // silent when absent
+}
+
+TEST_F(TempTables, IndexClashIsOnlyLogged) {
+    ASSERT_EQ(conn_->executeSql("create table #tbl_Other(nodeid int)").status().errorCode(), 0);
+    ASSERT_EQ(conn_->executeSql("create index tbl_nodeid_index on #tbl_Other(nodeid)")
+                  .status()
+                  .errorCode(),
+              0);
+    commdb_log::LogCapture capture;
+    EXPECT_EQ(engine_->BulkInsertToTbl(conn_, "nodeid", "#tbl_Nodes", Texts(3)), 0);
+    EXPECT_EQ(Rows("#tbl_Nodes", *conn_), 3);
+    EXPECT_TRUE(capture.Contains("BulkInsertToTbl:ExecuteSql error. create index failed!"));
+}
+
+TEST_F(TempTables, TableJoinsInAQuery) {
+    db_->Exec("create table zemdb..tbl_Resource (devid int, label varchar(255), maintype int)");
+    for (int id = 1; id <= 5; ++id) {
+        db_->Exec("insert into zemdb..tbl_Resource values (" + std::to_string(id) + ", 'd', 1)");
+    }
+    ASSERT_EQ(engine_->BulkInsertIntToTbl(conn_, "#tbl_Ids", "devid", {2, 4, 9}), 0);
+    std::list<int> out;
+    EXPECT_EQ(CommDBInternalTestAccess::AppendIntBySql(
+                  *engine_, conn_,
+                  "select devid from zemdb..tbl_Resource where devid in (select devid from "
+                  "#tbl_Ids) order by devid",
+                  out),
+              2);
+    EXPECT_EQ(out, (std::list<int>{2, 4}));
+    ASSERT_EQ(engine_->BulkInsertIntToTbl(conn_, "#tbl_Ids", "devid", {}), 0);
+    out.clear();
+    EXPECT_EQ(CommDBInternalTestAccess::AppendIntBySql(
+                  *engine_, conn_,
+                  "select a.devid from zemdb..tbl_Resource a, #tbl_Ids b where a.devid = b.devid",
+                  out),
+              0);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "engine_fixture/engine_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "osk_commdb_engine.h"
+#include "rwdb/fault.h"
+#include "settings/norv_setting.h"
+
+namespace commdb::test {
+
+namespace {
+const char kPasswordEnv[] = "COMMDB_TEST_DB_PASSWORD";
+}
+
+EngineConfig::EngineConfig(const ServerInfo& server) {
+    char pattern[] = "/tmp/commdb-cfg.XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    dir_ = pattern;
+    path_ = dir_ + "/commdb.json";
+    setenv(kPasswordEnv, server.password.c_str(), 1);
+    json_ = {
+        {"norv",
+         {{"tm", {{"databaseparam", {{"tm_dbase", {{"dbname", "topodb"}}}}}}},
+          {"zem", {{"databaseparam", {{"zem_dbase", {{"dbname", "zemdb"}}}}}}},
+          {"common",
+           {{"dbserver",
+             {{"zemdb",
+               {{"lib", server.lib},
+                {"serviceName", server.serviceName},
+                {"dbInfo", server.dbInfo},
+                {"user", server.user},
+                {"type", "test"},
+                {"passwordEnv", kPasswordEnv}}}}}}},
+          {"commdb", {{"pool", {{"size", 4}, {"leasewaitms", 2000}}}}}}}};
+}
+
+EngineConfig::~EngineConfig() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+nlohmann::json& EngineConfig::Server() { return json_["norv"]["common"]["dbserver"]["zemdb"]; }
+
+void EngineConfig::Apply() {
+    std::ofstream(path_) << json_.dump(2);
+    setenv("COMMDB_CONFIG", path_.c_str(), 1);
+    NORVSetting::Setting::Reload();
+}
+
+void ResetEngine() {
+    COskCommDBEngine::Destroy();
+    rwdb::fault::Reset();
+}
+
+}  // namespace commdb::test

@@ -1,0 +1,39 @@
+// Points the library at a test database through a configuration file of its
+// own, and tears the singletons down again, so each test starts from "no engine".
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "testkit/backend.h"
+
+namespace commdb::test {
+
+class EngineConfig {
+public:
+    // A configuration whose zemdb server is `server`; the password travels
+    // through an environment variable named in the file, never the file itself.
+    explicit EngineConfig(const ServerInfo& server);
+    ~EngineConfig();
+    EngineConfig(const EngineConfig&) = delete;
+    EngineConfig& operator=(const EngineConfig&) = delete;
+
+    nlohmann::json& Json() { return json_; }
+    // Writes the file, points COMMDB_CONFIG at it and reloads the settings.
+    void Apply();
+    // The zemdb server entry, to edit before Apply.
+    nlohmann::json& Server();
+    std::string Path() const { return path_; }
+
+private:
+    std::string dir_;
+    std::string path_;
+    nlohmann::json json_;
+};
+
+// Destroys both singletons and clears injected faults.
+void ResetEngine();
+
+}  // namespace commdb::test
