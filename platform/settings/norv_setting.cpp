@@ -1,5 +1,6 @@
 #include "settings/norv_setting.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -99,14 +100,21 @@ bool Setting::IsLoaded() const {
     return Snapshot() != nullptr;
 }
 
-int Setting::getParamValue(const std::string& key, std::string& value) {
-    const auto doc = Snapshot();
+int Setting::Locate(const std::string& key, std::shared_ptr<const nlohmann::json>& doc,
+                    const nlohmann::json*& found) const {
+    doc = Snapshot();
     if (doc == nullptr) {
         return kSettingUnavailable;
     }
-    const nlohmann::json* found = Lookup(*doc, key);
-    if (found == nullptr) {
-        return kSettingMissing;
+    found = Lookup(*doc, key);
+    return found == nullptr ? kSettingMissing : kSettingFound;
+}
+
+int Setting::getParamValue(const std::string& key, std::string& value) {
+    std::shared_ptr<const nlohmann::json> doc;
+    const nlohmann::json* found = nullptr;
+    if (const int rc = Locate(key, doc, found); rc != kSettingFound) {
+        return rc;
     }
     if (found->is_string()) {
         value = found->get<std::string>();
@@ -119,40 +127,30 @@ int Setting::getParamValue(const std::string& key, std::string& value) {
 }
 
 int Setting::getParamValue(const std::string& key, int& value) {
-    const auto doc = Snapshot();
-    if (doc == nullptr) {
-        return kSettingUnavailable;
+    std::shared_ptr<const nlohmann::json> doc;
+    const nlohmann::json* found = nullptr;
+    if (const int rc = Locate(key, doc, found); rc != kSettingFound) {
+        return rc;
     }
-    const nlohmann::json* found = Lookup(*doc, key);
-    if (found == nullptr) {
-        return kSettingMissing;
+    // Unsigned and signed JSON integers both land in int64 when they fit.
+    if (!found->is_number_integer() ||
+        (found->is_number_unsigned() &&
+         found->get<std::uint64_t>() >
+             static_cast<std::uint64_t>(std::numeric_limits<int>::max()))) {
+        return kSettingWrongType;
     }
-    if (found->is_number_unsigned()) {
-        const auto number = found->get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
-            return kSettingWrongType;
-        }
-        value = static_cast<int>(number);
-        return kSettingFound;
+    const auto number = found->get<std::int64_t>();
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
+        return kSettingWrongType;
     }
-    if (found->is_number_integer()) {
-        const auto number = found->get<std::int64_t>();
-        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
-            return kSettingWrongType;
-        }
-        value = static_cast<int>(number);
-        return kSettingFound;
-    }
-    return kSettingWrongType;
+    value = static_cast<int>(number);
+    return kSettingFound;
 }
 
 std::optional<nlohmann::json> Setting::Find(const std::string& key) const {
-    const auto doc = Snapshot();
-    if (doc == nullptr) {
-        return std::nullopt;
-    }
-    const nlohmann::json* found = Lookup(*doc, key);
-    if (found == nullptr) {
+    std::shared_ptr<const nlohmann::json> doc;
+    const nlohmann::json* found = nullptr;
+    if (Locate(key, doc, found) != kSettingFound) {
         return std::nullopt;
     }
     return *found;

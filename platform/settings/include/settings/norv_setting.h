@@ -64,6 +64,9 @@ class Setting {
     Setting();
     void Load();
     std::shared_ptr<const nlohmann::json> Snapshot() const;
+    // found points into doc, which keeps it alive; 0 when the key is there.
+    int Locate(const std::string& key, std::shared_ptr<const nlohmann::json>& doc,
+               const nlohmann::json*& found) const;
 
     mutable std::mutex mutex_;
     std::shared_ptr<const nlohmann::json> document_;  // guarded by mutex_; null: unavailable
