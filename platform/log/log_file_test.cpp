@@ -2,6 +2,7 @@
 // program configures it before anything is logged.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -33,6 +34,22 @@ TEST(LogFileTest, LinesGoToTheConfiguredFileWithTheirModule) {
     EXPECT_NE(text.find("[info] [NorvOutput] COskCommDBInternal::Instance: After new."),
               std::string::npos)
         << text;
+}
+
+TEST(LogFileDeathTest, UnopenableFileFallsBackToStderr) {
+    // A fresh process: its log destination is not chosen yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            commdb_test::TempDir dir;
+            const std::string not_a_dir = dir.Write("plain", "");
+            commdb_test::ScopedConfig config(nlohmann::json{
+                {"norv", {{"commdb", {{"log", {{"file", not_a_dir + "/commdb.log"}}}}}}}});
+            exam::CDebugKit("CommDB", "CommonDB", "").RunLog("fallback line", 3, "");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "cannot open log file .*plain/commdb.log(.|\n)*fallback line");
 }
 
 }  // namespace

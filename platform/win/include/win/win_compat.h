@@ -12,7 +12,7 @@ void Sleep(unsigned long ms);
 // Writes value in the given radix (2..36, lower-case digits) into buf and
 // returns buf. Radix 10 writes a negative value with '-'; every other radix
 // writes the value's 32-bit two's-complement pattern, as the MSVC runtime does.
-// buf must hold 34 characters for radix 2. A radix outside 2..36 writes "".
+// buf must hold 33 characters for radix 2. A radix outside 2..36 writes "".
 char* _itoa(int value, char* buf, int radix);
 
 namespace win {
