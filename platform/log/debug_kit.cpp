@@ -13,7 +13,7 @@ namespace {
 constexpr int kErrorLevel = 1;
 constexpr int kInfoLevel = 3;
 
-std::string FormatV(const char* format, va_list args) {
+__attribute__((format(printf, 1, 0))) std::string FormatV(const char* format, va_list args) {
     va_list measure;
     va_copy(measure, args);
     const int length = std::vsnprintf(nullptr, 0, format, measure);
