@@ -41,11 +41,13 @@ TEST(LogFileDeathTest, UnopenableFileFallsBackToStderr) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            commdb_test::TempDir dir;
-            const std::string not_a_dir = dir.Write("plain", "");
-            commdb_test::ScopedConfig config(nlohmann::json{
-                {"norv", {{"commdb", {{"log", {{"file", not_a_dir + "/commdb.log"}}}}}}}});
-            exam::CDebugKit("CommDB", "CommonDB", "").RunLog("fallback line", 3, "");
+            {  // destroyed before exit, which would skip them
+                commdb_test::TempDir dir;
+                const std::string not_a_dir = dir.Write("plain", "");
+                commdb_test::ScopedConfig config(nlohmann::json{
+                    {"norv", {{"commdb", {{"log", {{"file", not_a_dir + "/commdb.log"}}}}}}}});
+                exam::CDebugKit("CommDB", "CommonDB", "").RunLog("fallback line", 3, "");
+            }
             std::exit(0);
         },
         ::testing::ExitedWithCode(0),
