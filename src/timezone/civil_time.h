@@ -57,9 +57,9 @@ constexpr int WeekdayFromDays(std::int64_t days) {
     return static_cast<int>(days + 4 - FloorDiv(days + 4, 7) * 7);
 }
 
-constexpr std::int64_t IdenticalUtcSeconds(std::int64_t year, std::int64_t month,
-                                           std::int64_t day, std::int64_t hour,
-                                           std::int64_t minute, std::int64_t second) {
+constexpr std::int64_t IdenticalUtcSeconds(std::int64_t year, std::int64_t month, std::int64_t day,
+                                           std::int64_t hour, std::int64_t minute,
+                                           std::int64_t second) {
     return DaysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
 }
 

@@ -34,8 +34,9 @@ bool LocalBreakDown(std::int64_t seconds, std::tm& out) {
 }
 
 // The host's standard offset east of UTC, in seconds, in force at an instant:
-// the offset there when it is standard time, else that of a standard-time
-// moment half a year away (a zone on permanent daylight time keeps its own).
+// the offset there when it is standard time, else that of the nearest
+// standard-time moment found a quarter, half or three quarters of a year away
+// (a zone on permanent daylight time keeps its own offset).
 std::int64_t HostStandardOffsetAt(std::int64_t seconds) {
     tzset();
     std::tm local{};
@@ -45,11 +46,13 @@ std::int64_t HostStandardOffsetAt(std::int64_t seconds) {
     if (local.tm_isdst <= 0) {
         return local.tm_gmtoff;
     }
-    constexpr std::int64_t kHalfYear = 182 * commdb::kSecondsPerDay;
-    for (const std::int64_t probe : {seconds - kHalfYear, seconds + kHalfYear}) {
-        std::tm other{};
-        if (LocalBreakDown(probe, other) && other.tm_isdst == 0) {
-            return other.tm_gmtoff;
+    constexpr std::int64_t kQuarter = 91 * commdb::kSecondsPerDay;
+    for (const std::int64_t distance : {kQuarter, 2 * kQuarter, 3 * kQuarter}) {
+        for (const std::int64_t probe : {seconds - distance, seconds + distance}) {
+            std::tm other{};
+            if (LocalBreakDown(probe, other) && other.tm_isdst == 0) {
+                return other.tm_gmtoff;
+            }
         }
     }
     return local.tm_gmtoff;
@@ -153,8 +156,8 @@ std::string CNorvTimeSpan::Format(const char* pattern) const {
                 text += '%';
                 break;
             case 'D':
-                length = std::snprintf(number, sizeof number, "%lld",
-                                       static_cast<long long>(GetDays()));
+                length =
+                    std::snprintf(number, sizeof number, "%lld", static_cast<long long>(GetDays()));
                 break;
             case 'H':
                 length = std::snprintf(number, sizeof number, "%02d", GetHours());
@@ -193,15 +196,16 @@ CNorvTime::CNorvTime(int year, int month, int day, int hour, int minute, int sec
     m_llTime = std::mktime(&tm);
 }
 
-CNorvTime::CNorvTime(const _NORVSDateTime& datetime, int isdst)
-    : m_llTime(0) {
+CNorvTime::CNorvTime(const _NORVSDateTime& datetime, int isdst) : m_llTime(0) {
     if (datetime.iYear >= 1900) {
         *this = CNorvTime(datetime.iYear, datetime.iMonth, datetime.iDay, datetime.iHour,
                           datetime.iMinute, datetime.iSecond, isdst);
     }
 }
 
-CNorvTime CNorvTime::GetTickCount() { return CNorvTime(std::time(nullptr)); }
+CNorvTime CNorvTime::GetTickCount() {
+    return CNorvTime(std::time(nullptr));
+}
 
 std::tm* CNorvTime::GetGmtTm(std::tm* p) const {
     std::tm* target = p != nullptr ? p : ThreadBreakDown();
@@ -227,47 +231,61 @@ bool CNorvTime::GetGmtAsNORVSDateTime(_NORVSDateTime& out) const {
 }
 
 int CNorvTime::GetYear() const {
-    return LocalField(*this, [](const std::tm& tm) { return tm.tm_year + 1900; }, 1900);
+    return LocalField(
+        *this, [](const std::tm& tm) { return tm.tm_year + 1900; }, 1900);
 }
 int CNorvTime::GetMonth() const {
-    return LocalField(*this, [](const std::tm& tm) { return tm.tm_mon + 1; }, 1);
+    return LocalField(
+        *this, [](const std::tm& tm) { return tm.tm_mon + 1; }, 1);
 }
 int CNorvTime::GetDay() const {
-    return LocalField(*this, [](const std::tm& tm) { return tm.tm_mday; }, 0);
+    return LocalField(
+        *this, [](const std::tm& tm) { return tm.tm_mday; }, 0);
 }
 int CNorvTime::GetHour() const {
-    return LocalField(*this, [](const std::tm& tm) { return tm.tm_hour; }, 0);
+    return LocalField(
+        *this, [](const std::tm& tm) { return tm.tm_hour; }, 0);
 }
 int CNorvTime::GetMinute() const {
-    return LocalField(*this, [](const std::tm& tm) { return tm.tm_min; }, 0);
+    return LocalField(
+        *this, [](const std::tm& tm) { return tm.tm_min; }, 0);
 }
 int CNorvTime::GetSecond() const {
-    return LocalField(*this, [](const std::tm& tm) { return tm.tm_sec; }, 0);
+    return LocalField(
+        *this, [](const std::tm& tm) { return tm.tm_sec; }, 0);
 }
 int CNorvTime::GetDayOfWeek() const {
-    return LocalField(*this, [](const std::tm& tm) { return CvtStdDay2OssDay(tm.tm_wday); }, 0);
+    return LocalField(
+        *this, [](const std::tm& tm) { return CvtStdDay2OssDay(tm.tm_wday); }, 0);
 }
 
 int CNorvTime::GetGmtYear() const {
-    return GmtField(*this, [](const std::tm& tm) { return tm.tm_year + 1900; }, 1900);
+    return GmtField(
+        *this, [](const std::tm& tm) { return tm.tm_year + 1900; }, 1900);
 }
 int CNorvTime::GetGmtMonth() const {
-    return GmtField(*this, [](const std::tm& tm) { return tm.tm_mon + 1; }, 1);
+    return GmtField(
+        *this, [](const std::tm& tm) { return tm.tm_mon + 1; }, 1);
 }
 int CNorvTime::GetGmtDay() const {
-    return GmtField(*this, [](const std::tm& tm) { return tm.tm_mday; }, 0);
+    return GmtField(
+        *this, [](const std::tm& tm) { return tm.tm_mday; }, 0);
 }
 int CNorvTime::GetGmtHour() const {
-    return GmtField(*this, [](const std::tm& tm) { return tm.tm_hour; }, 0);
+    return GmtField(
+        *this, [](const std::tm& tm) { return tm.tm_hour; }, 0);
 }
 int CNorvTime::GetGmtMinute() const {
-    return GmtField(*this, [](const std::tm& tm) { return tm.tm_min; }, 0);
+    return GmtField(
+        *this, [](const std::tm& tm) { return tm.tm_min; }, 0);
 }
 int CNorvTime::GetGmtSecond() const {
-    return GmtField(*this, [](const std::tm& tm) { return tm.tm_sec; }, 0);
+    return GmtField(
+        *this, [](const std::tm& tm) { return tm.tm_sec; }, 0);
 }
 int CNorvTime::GetGmtDayOfWeek() const {
-    return GmtField(*this, [](const std::tm& tm) { return CvtStdDay2OssDay(tm.tm_wday); }, 0);
+    return GmtField(
+        *this, [](const std::tm& tm) { return CvtStdDay2OssDay(tm.tm_wday); }, 0);
 }
 
 void CNorvTime::ConvertToIdenticalUtcDate() {

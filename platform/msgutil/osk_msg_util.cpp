@@ -1,0 +1,90 @@
+#include "msgutil/osk_msg_util.h"
+
+#include <arpa/inet.h>
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+// inet_pton reads a C string: text holding a NUL would be cut short and its
+// prefix accepted, so such text is refused here.
+bool HasEmbeddedNul(const std::string& text) {
+    return std::memchr(text.data(), '\0', text.size()) != nullptr;
+}
+
+bool IsSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+}  // namespace
+
+int OskCvtIPV4Dot2Ul(const std::string& text, unsigned int& addr) {
+    in_addr parsed{};
+    if (HasEmbeddedNul(text) || inet_pton(AF_INET, text.c_str(), &parsed) != 1) {
+        return 0;
+    }
+    addr = parsed.s_addr;
+    return 1;
+}
+
+int OskCvtIPV6Colon2Addr(const std::string& text, in6_addr& addr) {
+    in6_addr parsed{};
+    if (HasEmbeddedNul(text) || inet_pton(AF_INET6, text.c_str(), &parsed) != 1) {
+        return 0;
+    }
+    addr = parsed;
+    return 1;
+}
+
+int OskCvtIPV4Ul2Dot(unsigned int addr, std::string& text) {
+    in_addr value{};
+    value.s_addr = addr;
+    char buf[INET_ADDRSTRLEN];
+    if (inet_ntop(AF_INET, &value, buf, sizeof buf) == nullptr) {
+        return 0;
+    }
+    text = buf;
+    return 1;
+}
+
+int OskCvtIPV6Addr2Colon(const in6_addr& addr, std::string& text) {
+    // inet_ntop always compresses, so the full form is written here.
+    static constexpr char kHex[] = "0123456789abcdef";
+    char buf[8 * 5];
+    char* out = buf;
+    for (int group = 0; group < 8; ++group) {
+        const unsigned value =
+            (static_cast<unsigned>(addr.s6_addr[2 * group]) << 8) | addr.s6_addr[2 * group + 1];
+        if (group > 0) {
+            *out++ = ':';
+        }
+        bool started = false;
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            const unsigned digit = (value >> shift) & 0xFu;
+            if (digit != 0 || started || shift == 0) {
+                *out++ = kHex[digit];
+                started = true;
+            }
+        }
+    }
+    text.assign(buf, static_cast<std::size_t>(out - buf));
+    return 1;
+}
+
+char* OskTrimString(char* text) {
+    if (text == nullptr) {
+        return text;
+    }
+    const char* begin = text;
+    while (*begin != '\0' && IsSpace(*begin)) {
+        ++begin;
+    }
+    std::size_t length = std::strlen(begin);
+    while (length > 0 && IsSpace(begin[length - 1])) {
+        --length;
+    }
+    std::memmove(text, begin, length);
+    text[length] = '\0';
+    return text;
+}

@@ -1,0 +1,268 @@
+#include "osk_ip.h"
+
+#include <arpa/inet.h>
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "msgutil/osk_msg_util.h"
+
+COskIP::COskIP(const std::string& text) {
+    Set(text);
+}
+
+void COskIP::Set(const std::string& text) {
+    std::memset(m_ucAddr, 0, sizeof m_ucAddr);
+    m_eIPType = IP_TYPE_INVALID;
+    m_eTunnelType = TUNNEL_NONE;
+    m_eAddrClass = ADDR_CLASS_NONE;
+
+    unsigned int v4 = 0;
+    if (OskCvtIPV4Dot2Ul(text, v4) == 1) {
+        const std::uint32_t host = ntohl(v4);
+        m_ucAddr[0] = static_cast<unsigned char>(host >> 24);
+        m_ucAddr[1] = static_cast<unsigned char>(host >> 16);
+        m_ucAddr[2] = static_cast<unsigned char>(host >> 8);
+        m_ucAddr[3] = static_cast<unsigned char>(host);
+        m_eIPType = IP_TYPE_V4;
+        return;
+    }
+    in6_addr v6{};
+    if (OskCvtIPV6Colon2Addr(text, v6) == 1) {
+        std::memcpy(m_ucAddr, v6.s6_addr, sizeof m_ucAddr);
+        m_eIPType = IP_TYPE_V6;
+        m_eTunnelType = ParseIPv6TunnelType();
+        m_eAddrClass = ParseIPv6AddrClassType();
+    }
+}
+
+COskIP& COskIP::operator++() {
+    if (IsValid()) {
+        for (int i = AddressLength() - 1; i >= 0; --i) {
+            if (++m_ucAddr[i] != 0) {
+                break;
+            }
+        }
+    }
+    return *this;
+}
+
+COskIP& COskIP::operator--() {
+    if (IsValid()) {
+        for (int i = AddressLength() - 1; i >= 0; --i) {
+            if (m_ucAddr[i]-- != 0) {
+                break;
+            }
+        }
+    }
+    return *this;
+}
+
+const COskIP COskIP::operator++(int) {
+    const COskIP old = *this;
+    ++*this;
+    return old;
+}
+
+const COskIP COskIP::operator--(int) {
+    const COskIP old = *this;
+    --*this;
+    return old;
+}
+
+int COskIP::CompareBytes(const COskIP& other) const {
+    return std::memcmp(m_ucAddr, other.m_ucAddr, static_cast<std::size_t>(AddressLength()));
+}
+
+bool COskIP::operator>(const COskIP& other) const {
+    if (!IsValid()) {
+        return false;
+    }
+    if (!other.IsValid()) {
+        return true;
+    }
+    if (m_eIPType != other.m_eIPType) {
+        return m_eIPType > other.m_eIPType;
+    }
+    return CompareBytes(other) > 0;
+}
+
+bool COskIP::operator<(const COskIP& other) const {
+    if (!IsValid() || !other.IsValid()) {
+        return false;
+    }
+    if (m_eIPType != other.m_eIPType) {
+        return m_eIPType < other.m_eIPType;
+    }
+    return CompareBytes(other) < 0;
+}
+
+bool COskIP::operator==(const COskIP& other) const {
+    if (!IsValid() || !other.IsValid()) {
+        return !IsValid() && !other.IsValid();
+    }
+    return m_eIPType == other.m_eIPType && CompareBytes(other) == 0;
+}
+
+// The remaining three answer only for two valid values of one kind.
+bool COskIP::operator!=(const COskIP& other) const {
+    return IsValid() && m_eIPType == other.m_eIPType && CompareBytes(other) != 0;
+}
+
+bool COskIP::operator>=(const COskIP& other) const {
+    return IsValid() && m_eIPType == other.m_eIPType && CompareBytes(other) >= 0;
+}
+
+bool COskIP::operator<=(const COskIP& other) const {
+    return IsValid() && m_eIPType == other.m_eIPType && CompareBytes(other) <= 0;
+}
+
+std::string COskIP::ToString() const {
+    std::string text;
+    if (m_eIPType == IP_TYPE_V4) {
+        const std::uint32_t host = (std::uint32_t{m_ucAddr[0]} << 24) |
+                                   (std::uint32_t{m_ucAddr[1]} << 16) |
+                                   (std::uint32_t{m_ucAddr[2]} << 8) | m_ucAddr[3];
+        if (OskCvtIPV4Ul2Dot(htonl(host), text) == 0) {
+            text.clear();
+        }
+    } else if (IsV6()) {
+        in6_addr v6{};
+        std::memcpy(v6.s6_addr, m_ucAddr, sizeof m_ucAddr);
+        if (OskCvtIPV6Addr2Colon(v6, text) == 0) {
+            text.clear();
+        }
+    }
+    return text;
+}
+
+std::string COskIP::ToPackString() const {
+    std::string full = ToString();
+    if (!IsV6()) {
+        return full;
+    }
+    // The full text has eight groups; a longer one would not be an address.
+    std::array<std::string_view, 8> groups;
+    std::size_t count = 0;
+    const std::string_view view(full);
+    for (std::size_t pos = 0; pos <= view.size();) {
+        std::size_t colon = view.find(':', pos);
+        if (colon == std::string_view::npos) {
+            colon = view.size();
+        }
+        if (colon > pos) {
+            if (count == groups.size()) {
+                return full;
+            }
+            groups[count++] = view.substr(pos, colon - pos);
+        }
+        pos = colon + 1;
+    }
+    // The first run of two or more "0" groups, not the longest.
+    std::size_t run_begin = count;
+    std::size_t run_end = count;
+    for (std::size_t i = 0; i < count;) {
+        std::size_t j = i;
+        while (j < count && groups[j] == "0") {
+            ++j;
+        }
+        if (j - i >= 2) {
+            run_begin = i;
+            run_end = j;
+            break;
+        }
+        i = j > i ? j : i + 1;
+    }
+    std::string packed;
+    packed.reserve(full.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i == run_begin) {
+            packed += "::";
+            i = run_end - 1;
+            continue;
+        }
+        if (!packed.empty() && packed.back() != ':') {
+            packed += ':';
+        }
+        packed += groups[i];
+    }
+    return packed;
+}
+
+COskIP COskIP::operator&(const COskIP& mask) const {
+    COskIP result = *this;
+    if (IsValid() && m_eIPType == mask.m_eIPType) {
+        for (int i = 0; i < AddressLength(); ++i) {
+            result.m_ucAddr[i] &= mask.m_ucAddr[i];
+        }
+    }
+    return result;
+}
+
+int COskIP::IsIPv6LoopBackAddr() const {
+    static constexpr unsigned char kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    return IsV6() && std::memcmp(m_ucAddr, kLoopback, sizeof kLoopback) == 0 ? 1 : 0;
+}
+
+int COskIP::IsIPv6MulticastAddr() const {
+    return IsV6() && m_ucAddr[0] == 0xFF ? 1 : 0;
+}
+
+int COskIP::IsIPv6LinkLocalAddr() const {
+    return IsV6() && m_ucAddr[0] == 0xFE && (m_ucAddr[1] & 0xC0) == 0x80 ? 1 : 0;
+}
+
+int COskIP::IsIPv6SiteLocalAddr() const {
+    return IsV6() && m_ucAddr[0] == 0xFE && (m_ucAddr[1] & 0xC0) == 0xC0 ? 1 : 0;
+}
+
+int COskIP::IPv6AddrIPv4Maped() const {
+    static constexpr unsigned char kPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    return IsV6() && std::memcmp(m_ucAddr, kPrefix, sizeof kPrefix) == 0 ? 1 : 0;
+}
+
+int COskIP::IsIPv6ISATAPTunnel() const {
+    return m_ucAddr[8] == 0 && m_ucAddr[9] == 0 && m_ucAddr[10] == 0x5E &&
+                   (m_ucAddr[11] == 0xFE || m_ucAddr[11] == 0xFF)
+               ? 1
+               : 0;
+}
+
+int COskIP::IsIPv6to4Tunnel() const {
+    return m_ucAddr[0] == 0x20 && m_ucAddr[1] == 0x02 ? 1 : 0;
+}
+
+int COskIP::IsIPv6TerodoTunnel() const {
+    return m_ucAddr[0] == 0x20 && m_ucAddr[1] == 0x01 && m_ucAddr[2] == 0 && m_ucAddr[3] == 0 ? 1
+                                                                                              : 0;
+}
+
+COskIP::IPv6TunnelType COskIP::ParseIPv6TunnelType() const {
+    if (!IsV6()) {
+        return TUNNEL_NONE;
+    }
+    if (IsIPv6ISATAPTunnel() != 0) {
+        return TUNNEL_ISATAP;
+    }
+    if (IsIPv6to4Tunnel() != 0) {
+        return TUNNEL_6TO4;
+    }
+    if (IsIPv6TerodoTunnel() != 0) {
+        return TUNNEL_TEREDO;
+    }
+    if (IPv6AddrIPv4Maped() != 0) {
+        return TUNNEL_V4_IN_V6;
+    }
+    return TUNNEL_NONE;
+}
+
+COskIP::IPv6AddressClass COskIP::ParseIPv6AddrClassType() const {
+    if (IsIPv6LinkLocalAddr() != 0) {
+        return ADDR_CLASS_LINK_LOCAL;
+    }
+    if (IsIPv6SiteLocalAddr() != 0) {
+        return ADDR_CLASS_SITE_LOCAL;
+    }
+    return ADDR_CLASS_OTHER;
+}
