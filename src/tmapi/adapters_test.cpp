@@ -18,7 +18,7 @@ using commdb::test::EngineConfig;
 using commdb::test::TestDatabase;
 
 class Adapters : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (commdb::test::SkipUnlessBackendAvailable()) {
             GTEST_SKIP() << "backend not available";
@@ -46,8 +46,8 @@ TEST_F(Adapters, SubmapAndObjectIds) {
         bool logs;
     };
     const std::vector<Case> cases = {
-        {"S123", 123, false}, {"S", 0, false},    {"", 0, true},      {"12S", 2, false},
-        {"S-5", -5, false},   {"Sx1", 0, false},  {"123", 0, true},   {"XS9", 0, false},
+        {"S123", 123, false}, {"S", 0, false},   {"", 0, true},    {"12S", 2, false},
+        {"S-5", -5, false},   {"Sx1", 0, false}, {"123", 0, true}, {"XS9", 0, false},
     };
     for (const Case& c : cases) {
         commdb_log::LogCapture capture;
@@ -121,8 +121,8 @@ TEST_F(Adapters, DnShapes) {
         bool is_parent;
     };
     const std::vector<Case> cases = {
-        {"NE=1", "NE=1", true},       {"NE=1", "NE=1,slot=2", true},
-        {"NE=1", "NE=12", false},     {"NE=1", "NE=9,NE=1,slot=2", false},
+        {"NE=1", "NE=1", true},         {"NE=1", "NE=1,slot=2", true},
+        {"NE=1", "NE=12", false},       {"NE=1", "NE=9,NE=1,slot=2", false},
         {"NE=1,slot=2", "NE=1", false}, {"NE=1", "NE=1,", true},
     };
     for (const Case& c : cases) {
@@ -134,8 +134,8 @@ TEST_F(Adapters, DnShapes) {
 TEST_F(Adapters, DnConditionsMatchLiterally) {
     db_->Exec("create table zemdb..tbl_Dn (dn varchar(255))");
     const std::vector<std::string> dns = {
-        "NE=1'a",       "NE=1'a,slot=1", "NE=1'ab,slot=1", "NE=1%_[x", "NE=1%_[x,s=1",
-        "NE=1Q_[x,s=1", "NE=1%a[x,s=1",  "ne=1'a,slot=1",
+        "NE=1'a",       "NE=1'a,slot=1", "NE=1'ab,slot=1", "NE=1%_[x",
+        "NE=1%_[x,s=1", "NE=1Q_[x,s=1",  "NE=1%a[x,s=1",   "ne=1'a,slot=1",
     };
     for (const auto& dn : dns) {
         std::string quoted;
@@ -165,16 +165,15 @@ TEST_F(Adapters, DnConditionsMatchLiterally) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"NE=1'a", 0, {"NE=1'a", "NE=1'a,slot=1"}},
-        {"NE=1'a", 1, {"NE=1'a"}},
-        {"NE=1'a", 7, {"NE=1'a,slot=1"}},
-        {"NE=1%_[x", 0, {"NE=1%_[x", "NE=1%_[x,s=1"}},
+        {"NE=1'a", 0, {"NE=1'a", "NE=1'a,slot=1"}}, {"NE=1'a", 1, {"NE=1'a"}},
+        {"NE=1'a", 7, {"NE=1'a,slot=1"}},           {"NE=1%_[x", 0, {"NE=1%_[x", "NE=1%_[x,s=1"}},
         {"NE=1%_[x", 2, {"NE=1%_[x,s=1"}},
     };
     for (const Case& c : cases) {
         std::string condition;
         facade_->ConvertResDNtoSqlStr(c.dn, condition, c.mode, "dn");
-        EXPECT_EQ(matches(condition), c.expected) << c.dn << " mode " << c.mode << ": " << condition;
+        EXPECT_EQ(matches(condition), c.expected)
+            << c.dn << " mode " << c.mode << ": " << condition;
     }
     std::string condition;
     facade_->ConvertResDNtoSqlStr("NE=1'a", condition, 1, "dn");
@@ -210,9 +209,8 @@ TEST_F(Adapters, ListTextConversions) {
         std::list<int> expected;
     };
     const std::vector<Case> cases = {
-        {"4,,5,", ",", {4, 5}},    {",4", ",", {4}},       {"1::2::3", "::", {1, 2, 3}},
-        {"", ",", {}},             {" 7 , -8", ",", {7, -8}}, {"12", "", {}},
-        {"9x,3", ",", {9, 3}},
+        {"4,,5,", ",", {4, 5}},    {",4", ",", {4}}, {"1::2::3", "::", {1, 2, 3}}, {"", ",", {}},
+        {" 7 , -8", ",", {7, -8}}, {"12", "", {}},   {"9x,3", ",", {9, 3}},
     };
     for (const Case& c : cases) {
         std::list<int> out = {99};

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -13,8 +13,8 @@
 #include "log/log_capture.h"
 #include "osk_commdb_engine.h"
 #include "osk_commdb_internal.h"
-#include "rwdb/fault.h"
 #include "resid/product_resource_id_convert.h"
+#include "rwdb/fault.h"
 #include "tmp_tables.h"
 #include "zem/zem_api.h"
 
@@ -27,13 +27,13 @@ constexpr char kMarker[] = "pw'M4rk3r \"x\"";
 
 std::size_t Count(const commdb_log::LogCapture& capture, const std::string& text) {
     const auto lines = capture.Lines();
-    return static_cast<std::size_t>(
-        std::count_if(lines.begin(), lines.end(),
-                      [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(),
+        [&](const std::string& line) { return line.find(text) != std::string::npos; }));
 }
 
 class EngineLifecycle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (commdb::test::SkipUnlessBackendAvailable()) {
             GTEST_SKIP() << "backend not available";
@@ -82,7 +82,8 @@ TEST_F(EngineLifecycle, DownThenUpRetriesOncePerCallAndThenAnswers) {
     EXPECT_EQ(facade->GetDevName(7, name), DBRC_FAILURE);
     EXPECT_EQ(facade->GetDevName(7, name), DBRC_FAILURE);
     EXPECT_EQ(name, "untouched");
-    EXPECT_EQ(Count(capture, "COskCommDBInternal::Instance() repeat _instance->InitEnv error."), 2u);
+    EXPECT_EQ(Count(capture, "COskCommDBInternal::Instance() repeat _instance->InitEnv error."),
+              2u);
     EXPECT_EQ(Count(capture, "ERROR:InitCommonDB failed! m_poDBConnMgr is NULL!"), 2u);
 
     RepairServer();
@@ -108,8 +109,9 @@ TEST_F(EngineLifecycle, MissingDatabaseNamesAndServerInfoFail) {
     config_->Apply();
     commdb_log::LogCapture capture;
     EXPECT_FALSE(COskCommDBEngine::InitCommDB("LifecycleTest", 3));
-    EXPECT_TRUE(capture.Contains(
-        "COskCommDBInternal::InitDatabase>>getDBServerInfoByDBName failed! dbName=(zemdb), iRet=("));
+    EXPECT_TRUE(
+        capture.Contains("COskCommDBInternal::InitDatabase>>getDBServerInfoByDBName failed! "
+                         "dbName=(zemdb), iRet=("));
 
     config_->Json()["norv"].erase("tm");
     config_->Apply();
@@ -183,7 +185,8 @@ TEST_F(EngineLifecycle, PasswordNeverReachesAnyOutput) {
     const std::vector<Case> cases = {
         {"success", [] {}},
         {"invalid open", [&] { BreakServer(); }},
-        {"missing info", [&] {
+        {"missing info",
+         [&] {
              config_->Json()["norv"]["common"]["dbserver"].erase("zemdb");
              config_->Apply();
          }},
@@ -204,8 +207,9 @@ TEST_F(EngineLifecycle, PasswordNeverReachesAnyOutput) {
     }
     // The configuration getter hands it to its caller, as the configuration holds it.
     commdb::test::ResetEngine();
-    RepairServer();
+    config_ = std::make_unique<EngineConfig>(db_->info());
     config_->Server()["user"] = "commdb_user";
+    setenv("COMMDB_TEST_DB_PASSWORD", kMarker, 1);
     config_->Apply();
     std::string service, user, password, zem, lib;
     ASSERT_TRUE(COskCommDBEngine::GetZEMDBCfgInfo(service, user, password, zem, lib));
@@ -235,9 +239,9 @@ TEST_F(EngineLifecycle, PoolExhaustionGivesNoConnectionAndFailure) {
 TEST_F(EngineLifecycle, FullNameQualifiesByDatabase) {
     COskCommDBEngine* facade = COskCommDBEngine::Instance("LifecycleTest");
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"TSNode", "topodb..TSNode"},         {"TSLink", "topodb..TSLink"},
-        {"TSView", "topodb..TSView"},         {"V_TSNode", "topodb..V_TSNode"},
-        {"tsnode", "zemdb..tsnode"},          {"tbl_Resource", "zemdb..tbl_Resource"},
+        {"TSNode", "topodb..TSNode"},  {"TSLink", "topodb..TSLink"},
+        {"TSView", "topodb..TSView"},  {"V_TSNode", "topodb..V_TSNode"},
+        {"tsnode", "zemdb..tsnode"},   {"tbl_Resource", "zemdb..tbl_Resource"},
         {"TSNodeX", "zemdb..TSNodeX"},
     };
     for (const auto& [table, full] : cases) {
@@ -270,7 +274,8 @@ TEST_F(EngineLifecycle, AppendIntBySqlAppendsAndClearsOnFailure) {
     EXPECT_EQ(CommDBInternalTestAccess::AppendIntBySql(*engine, conn, sql, out), 2);
     EXPECT_EQ(out, (std::list<int>{42, 7, 8}));
 
-    EXPECT_EQ(CommDBInternalTestAccess::AppendIntBySql(*engine, conn, "select nosuch from zemdb..tbl_Resource", out),
+    EXPECT_EQ(CommDBInternalTestAccess::AppendIntBySql(
+                  *engine, conn, "select nosuch from zemdb..tbl_Resource", out),
               DBRC_DB_ERROR);
     EXPECT_EQ(out, (std::list<int>{42, 7, 8}));  // a failed statement leaves it alone
 
@@ -287,8 +292,10 @@ TEST_F(EngineLifecycle, KeyIdMapsRegroupByNeType) {
     SAdpKeyIDMap out;
     facade->GetAdpKeyID(COskCommDBEngine::ADP_KEYID_ALL, out);
     ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[COskCommDBEngine::ADP_KEYID_NE_TYPE_2], (std::map<std::string, std::string>{{"a", "1"}}));
-    EXPECT_EQ(out[COskCommDBEngine::ADP_KEYID_OTHER], (std::map<std::string, std::string>{{"c", "3"}}));
+    EXPECT_EQ(out[COskCommDBEngine::ADP_KEYID_NE_TYPE_2],
+              (std::map<std::string, std::string>{{"a", "1"}}));
+    EXPECT_EQ(out[COskCommDBEngine::ADP_KEYID_OTHER],
+              (std::map<std::string, std::string>{{"c", "3"}}));
 
     facade->GetAdpKeyID(COskCommDBEngine::ADP_KEYID_OTHER, out);
     EXPECT_EQ(out.size(), 1u);

@@ -79,7 +79,7 @@ const std::vector<Filler>& Fillers() {
 }
 
 class TempTables : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (commdb::test::SkipUnlessBackendAvailable()) {
             GTEST_SKIP() << "backend not available";
@@ -139,12 +139,17 @@ TEST_F(TempTables, EveryFillerAfterSuccessAndEachFailure) {
                              " fault=" + std::to_string(static_cast<int>(fault)));
                 rwdb::fault::Reset();
                 switch (fault) {
-                    case Fault::kCreate: rwdb::fault::FailStatement(2); break;
+                    case Fault::kCreate:
+                        rwdb::fault::FailStatement(2);
+                        break;
                     case Fault::kSingleInsert:
                         rwdb::fault::FailStatement(filler.statements_before_insert + 1);
                         break;
-                    case Fault::kBulkInsert: rwdb::fault::FailBulkInsert(true); break;
-                    case Fault::kNone: break;
+                    case Fault::kBulkInsert:
+                        rwdb::fault::FailBulkInsert(true);
+                        break;
+                    case Fault::kNone:
+                        break;
                 }
                 const int result = filler.fill(*engine_, conn_, table, n);
                 rwdb::fault::Reset();
@@ -154,9 +159,10 @@ TEST_F(TempTables, EveryFillerAfterSuccessAndEachFailure) {
                     EXPECT_EQ(result, 0);
                 } else {
                     EXPECT_EQ(result, DBRC_DB_ERROR);
-                    const bool dropped = fault == Fault::kCreate ||
-                                         (fault == Fault::kSingleInsert && filler.drops_on_single_failure) ||
-                                         (fault == Fault::kBulkInsert && filler.drops_on_bulk_failure);
+                    const bool dropped =
+                        fault == Fault::kCreate ||
+                        (fault == Fault::kSingleInsert && filler.drops_on_single_failure) ||
+                        (fault == Fault::kBulkInsert && filler.drops_on_bulk_failure);
                     expected_rows = dropped ? -1 : 0;
                 }
                 EXPECT_EQ(Rows(table, *conn_), expected_rows);
@@ -221,11 +227,11 @@ TEST_F(TempTables, TableJoinsInAQuery) {
     EXPECT_EQ(out, (std::list<int>{2, 4}));
     ASSERT_EQ(engine_->BulkInsertIntToTbl(conn_, "#tbl_Ids", "devid", {}), 0);
     out.clear();
-    EXPECT_EQ(CommDBInternalTestAccess::AppendIntBySql(
-                  *engine_, conn_,
-                  "select a.devid from zemdb..tbl_Resource a, #tbl_Ids b where a.devid = b.devid",
-                  out),
-              0);
+    EXPECT_EQ(
+        CommDBInternalTestAccess::AppendIntBySql(
+            *engine_, conn_,
+            "select a.devid from zemdb..tbl_Resource a, #tbl_Ids b where a.devid = b.devid", out),
+        0);
 }
 
 }  // namespace

@@ -23,20 +23,19 @@ EngineConfig::EngineConfig(const ServerInfo& server) {
     dir_ = pattern;
     path_ = dir_ + "/commdb.json";
     setenv(kPasswordEnv, server.password.c_str(), 1);
-    json_ = {
-        {"norv",
-         {{"tm", {{"databaseparam", {{"tm_dbase", {{"dbname", "topodb"}}}}}}},
-          {"zem", {{"databaseparam", {{"zem_dbase", {{"dbname", "zemdb"}}}}}}},
-          {"common",
-           {{"dbserver",
-             {{"zemdb",
-               {{"lib", server.lib},
-                {"serviceName", server.serviceName},
-                {"dbInfo", server.dbInfo},
-                {"user", server.user},
-                {"type", "test"},
-                {"passwordEnv", kPasswordEnv}}}}}}},
-          {"commdb", {{"pool", {{"size", 4}, {"leasewaitms", 2000}}}}}}}};
+    json_ = {{"norv",
+              {{"tm", {{"databaseparam", {{"tm_dbase", {{"dbname", "topodb"}}}}}}},
+               {"zem", {{"databaseparam", {{"zem_dbase", {{"dbname", "zemdb"}}}}}}},
+               {"common",
+                {{"dbserver",
+                  {{"zemdb",
+                    {{"lib", server.lib},
+                     {"serviceName", server.serviceName},
+                     {"dbInfo", server.dbInfo},
+                     {"user", server.user},
+                     {"type", "test"},
+                     {"passwordEnv", kPasswordEnv}}}}}}},
+               {"commdb", {{"pool", {{"size", 4}, {"leasewaitms", 2000}}}}}}}};
 }
 
 EngineConfig::~EngineConfig() {
@@ -44,7 +43,9 @@ EngineConfig::~EngineConfig() {
     std::filesystem::remove_all(dir_, ignored);
 }
 
-nlohmann::json& EngineConfig::Server() { return json_["norv"]["common"]["dbserver"]["zemdb"]; }
+nlohmann::json& EngineConfig::Server() {
+    return json_["norv"]["common"]["dbserver"]["zemdb"];
+}
 
 void EngineConfig::Apply() {
     std::ofstream(path_) << json_.dump(2);

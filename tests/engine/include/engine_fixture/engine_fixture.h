@@ -12,7 +12,7 @@
 namespace commdb::test {
 
 class EngineConfig {
-public:
+  public:
     // A configuration whose zemdb server is `server`; the password travels
     // through an environment variable named in the file, never the file itself.
     explicit EngineConfig(const ServerInfo& server);
@@ -27,7 +27,7 @@ public:
     nlohmann::json& Server();
     std::string Path() const { return path_; }
 
-private:
+  private:
     std::string dir_;
     std::string path_;
     nlohmann::json json_;
