@@ -1,0 +1,104 @@
+// The interface between the kit's handles (kit.cpp) and a backend
+// (sqlite/, postgresql/). Internal: nothing outside platform/rwdb includes it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rwdb/dialect.h"
+#include "rwdb/rwdb.h"
+
+namespace rwdb::detail {
+
+// One column of a bulk insert: exactly one of the two is set.
+struct BulkColumn {
+    const RWDBTBuffer<int>* ints = nullptr;
+    const RWDBTBuffer<RWCString>* texts = nullptr;
+};
+
+// The rows of one statement, streamed. Used by one thread at a time; the
+// backend connection that made it outlives it.
+class Cursor {
+  public:
+    virtual ~Cursor() = default;
+    // Moves to the next row: true with a row; false at the end or on a failure,
+    // which status() then holds. The first row was already fetched by the
+    // statement itself, so that its status was known.
+    virtual bool Next() = 0;
+    virtual size_t ColumnCount() const = 0;
+    // Columns of the current row.
+    virtual bool IsNull(size_t column) const = 0;
+    virtual int64_t Integer(size_t column) const = 0;              // like atoi for text; NULL 0
+    virtual void Text(size_t column, std::string& out) const = 0;  // NULL ""
+    // Ends the stream early (the backend may have to discard or cancel the
+    // rest); Next() then gives false. Safe to call more than once.
+    virtual void Close() = 0;
+
+    const RWDBStatus& status() const { return status_; }
+
+  protected:
+    RWDBStatus status_;
+};
+
+// One session with the server. Used by one thread at a time.
+class BackendConnection {
+  public:
+    virtual ~BackendConnection() = default;
+    // Runs one translated statement; `status` tells success. Returns a cursor
+    // when the statement yields rows (possibly none), else null.
+    virtual std::unique_ptr<Cursor> Execute(const std::string& sql, RWDBStatus& status) = 0;
+    // Inserts the first `rows` entries of `columns` into `table` (a translated
+    // name) as one operation: all rows or none.
+    virtual RWDBStatus BulkInsert(const std::string& table, const std::vector<BulkColumn>& columns,
+                                  size_t rows) = 0;
+    virtual bool IsAlive() = 0;
+    virtual bool Reconnect(RWDBStatus& status) = 0;
+};
+
+// A located database; opens sessions on it. Immutable after creation, so
+// Connect may run on many threads at once.
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    virtual Dialect dialect() const = 0;
+    // A new session, or null with the reason in `status`.
+    virtual std::unique_ptr<BackendConnection> Connect(RWDBStatus& status) const = 0;
+};
+
+struct OpenParams {
+    std::string server_name;
+    std::string user;
+    std::string password;
+    std::string database_name;
+};
+
+// Each locates the database and checks it with one session; null with the
+// reason in `status` when that fails.
+std::unique_ptr<Backend> OpenSqlite(const OpenParams& params, RWDBStatus& status);
+#ifdef COMMDB_RWDB_WITH_POSTGRESQL
+std::unique_ptr<Backend> OpenPostgres(const OpenParams& params, RWDBStatus& status);
+#endif
+
+// Value rules shared by the backends (value.cpp).
+
+// atoi-like: leading white space, an optional sign, digits; anything else
+// ends the number (no digits: 0). Overlong values wrap.
+int64_t LeadingInteger(const char* text, size_t length);
+// The convert(int, x) rule: optional blanks (space, tab, CR, LF), an optional
+// sign, digits, optional blanks, within int32. False when x is anything else.
+bool StrictInt32(const char* text, size_t length, int32_t& value);
+
+// Overwrites a secret in place (so it does not linger in freed memory) and
+// empties it.
+void Wipe(std::string& secret);
+
+// Narrowing as two's-complement wrap-around (a stored -1 read into unsigned
+// int gives 4294967295).
+template <class T>
+T Wrap(int64_t value) {
+    return static_cast<T>(static_cast<uint64_t>(value));
+}
+
+}  // namespace rwdb::detail

@@ -1,0 +1,226 @@
+#include "rwdb/dialect.h"
+
+#include <cstddef>
+
+namespace rwdb {
+namespace {
+
+bool IsAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+// T-SQL name characters; bytes of UTF-8 sequences count as letters.
+bool IsNameStart(char c) {
+    return IsAlpha(c) || c == '_' || c == '@' || static_cast<unsigned char>(c) >= 0x80;
+}
+bool IsNameChar(char c) {
+    return IsNameStart(c) || IsDigit(c) || c == '$' || c == '#';
+}
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') {
+            x = static_cast<char>(x - 'A' + 'a');
+        }
+        if (y >= 'A' && y <= 'Z') {
+            y = static_cast<char>(y - 'A' + 'a');
+        }
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class Translator {
+  public:
+    Translator(std::string_view in, Dialect dialect) : in_(in), dialect_(dialect) {
+        out_.sql.reserve(in.size() + 16);
+    }
+
+    Translation Run() {
+        while (pos_ < in_.size() && out_.error.empty()) {
+            Step();
+        }
+        if (!out_.error.empty()) {
+            out_.sql.clear();
+        }
+        return std::move(out_);
+    }
+
+  private:
+    char At(size_t i) const { return i < in_.size() ? in_[i] : '\0'; }
+    size_t SkipSpace(size_t i) const {
+        while (i < in_.size() && IsSpace(in_[i])) {
+            ++i;
+        }
+        return i;
+    }
+    size_t NameEnd(size_t i) const {
+        while (i < in_.size() && IsNameChar(in_[i])) {
+            ++i;
+        }
+        return i;
+    }
+    void Copy(size_t end) {
+        out_.sql.append(in_.substr(pos_, end - pos_));
+        pos_ = end;
+    }
+    // End of a quoted run that starts at pos_ (doubled quotes stay inside); an
+    // unterminated one runs to the end and the backend reports it.
+    size_t QuotedEnd(char quote) const {
+        size_t i = pos_ + 1;
+        while (i < in_.size()) {
+            if (in_[i] == quote) {
+                if (At(i + 1) != quote) {
+                    return i + 1;
+                }
+                ++i;
+            }
+            ++i;
+        }
+        return in_.size();
+    }
+    size_t CommentEnd() const {
+        if (in_[pos_] == '-') {
+            size_t eol = in_.find('\n', pos_);
+            return eol == std::string_view::npos ? in_.size() : eol;
+        }
+        size_t close = in_.find("*/", pos_ + 2);
+        return close == std::string_view::npos ? in_.size() : close + 2;
+    }
+
+    void Step() {
+        const char c = in_[pos_];
+        if (c == '\'' || c == '"') {
+            Copy(QuotedEnd(c));
+        } else if ((c == '-' && At(pos_ + 1) == '-') || (c == '/' && At(pos_ + 1) == '*')) {
+            Copy(CommentEnd());
+        } else if (c == '#') {
+            TempName();
+        } else if (IsNameStart(c)) {
+            Word();
+        } else if (IsDigit(c) || c == '$') {
+            // Numbers and the tails of names are copied whole, so that a word
+            // is only ever recognised at its start.
+            Copy(NameEnd(pos_));
+        } else {
+            Copy(pos_ + 1);
+        }
+    }
+
+    // "#name" (or "##name") -> "\"#name\"".
+    void TempName() {
+        const size_t end = NameEnd(pos_);
+        if (end == pos_ + 1) {
+            Copy(end);
+            return;
+        }
+        out_.sql += '"';
+        Copy(end);
+        out_.sql += '"';
+    }
+
+    void Word() {
+        const size_t end = NameEnd(pos_);
+        const std::string_view word = in_.substr(pos_, end - pos_);
+        const bool is_member = pos_ > 0 && in_[pos_ - 1] == '.';  // t.in is a column
+        if (At(end) == '.' && At(end + 1) == '.' &&
+            (IsNameStart(At(end + 2)) || At(end + 2) == '"')) {
+            // db..table: the database is an attached file or a schema.
+            Copy(end + 1);
+            pos_ = end + 2;
+            return;
+        }
+        if (!is_member) {
+            if (EqualsNoCase(word, "nvarchar")) {
+                out_.sql += "varchar";
+                pos_ = end;
+                return;
+            }
+            if (EqualsNoCase(word, "convert") && ConvertInt(end)) {
+                return;
+            }
+            if (EqualsNoCase(word, "in") && EmptyList(end)) {
+                out_.error = "an empty IN list is not allowed: in ( )";
+                return;
+            }
+            if (EqualsNoCase(word, "create") && CreatesTempTable(end)) {
+                Copy(end);
+                out_.sql += " temp";
+                return;
+            }
+        }
+        Copy(end);
+    }
+
+    // convert ( int , x ) -> f( x ): the rest, x and the closing parenthesis,
+    // is translated as usual.
+    bool ConvertInt(size_t after_word) {
+        size_t i = SkipSpace(after_word);
+        if (At(i) != '(') {
+            return false;
+        }
+        i = SkipSpace(i + 1);
+        const size_t type_end = NameEnd(i);
+        if (!EqualsNoCase(in_.substr(i, type_end - i), "int")) {
+            return false;
+        }
+        i = SkipSpace(type_end);
+        if (At(i) != ',') {
+            return false;
+        }
+        out_.sql += ConvertIntFunction(dialect_);
+        out_.sql += '(';
+        pos_ = i + 1;
+        return true;
+    }
+
+    bool EmptyList(size_t after_word) const {
+        const size_t open = SkipSpace(after_word);
+        return At(open) == '(' && At(SkipSpace(open + 1)) == ')';
+    }
+
+    bool CreatesTempTable(size_t after_word) const {
+        const size_t table = SkipSpace(after_word);
+        const size_t table_end = NameEnd(table);
+        if (table == after_word || !EqualsNoCase(in_.substr(table, table_end - table), "table")) {
+            return false;
+        }
+        const size_t name = SkipSpace(table_end);
+        return name > table_end && At(name) == '#';
+    }
+
+    std::string_view in_;
+    Dialect dialect_;
+    size_t pos_ = 0;
+    Translation out_;
+};
+
+}  // namespace
+
+Translation TranslateSql(std::string_view tsql, Dialect dialect) {
+    return Translator(tsql, dialect).Run();
+}
+
+std::string TranslateTableName(std::string_view name, Dialect dialect) {
+    Translation t = TranslateSql(name, dialect);
+    return t.error.empty() ? std::move(t.sql) : std::string(name);
+}
+
+std::string_view ConvertIntFunction(Dialect dialect) {
+    // pg_temp functions are only found when qualified.
+    return dialect == Dialect::kPostgres ? "pg_temp.commdb_toint" : "commdb_toint";
+}
+
+}  // namespace rwdb

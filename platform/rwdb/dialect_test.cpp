@@ -1,0 +1,104 @@
+#include "rwdb/dialect.h"
+
+#include <gtest/gtest.h>
+
+namespace rwdb {
+namespace {
+
+struct Case {
+    const char* tsql;
+    const char* sqlite;    // expected on SQLite
+    const char* postgres;  // expected on PostgreSQL; nullptr: same as SQLite
+};
+
+const Case kCases[] = {
+    // Qualified names.
+    {"select a from zemdb..tbl_Resource", "select a from zemdb.tbl_Resource", nullptr},
+    {"select * from zemdb..t a, topodb..TSNode b where a.x = b.y",
+     "select * from zemdb.t a, topodb.TSNode b where a.x = b.y", nullptr},
+    {"select 1 from zemdb..\"Quoted\"", "select 1 from zemdb.\"Quoted\"", nullptr},
+    // Temp tables, the same spelling everywhere.
+    {"create table #ids(id int)", "create temp table \"#ids\"(id int)", nullptr},
+    {"CREATE  TABLE  #ids (id int)", "CREATE temp  TABLE  \"#ids\" (id int)", nullptr},
+    {"insert into #ids values(1)", "insert into \"#ids\" values(1)", nullptr},
+    {"select a.id from #ids a join zemdb..t b on a.id = b.id",
+     "select a.id from \"#ids\" a join zemdb.t b on a.id = b.id", nullptr},
+    {"create index tbl_c_index on #x(c)", "create index tbl_c_index on \"#x\"(c)", nullptr},
+    {"drop table if exists #x", "drop table if exists \"#x\"", nullptr},
+    {"drop table ##glob", "drop table \"##glob\"", nullptr},
+    {"select x from t where id in (select id from #tbl_Tmp_DevID)",
+     "select x from t where id in (select id from \"#tbl_Tmp_DevID\")", nullptr},
+    {"create table zemdb..t(a int)", "create table zemdb.t(a int)", nullptr},
+    {"select a#b from t", "select a#b from t", nullptr},  // '#' inside a name is the name's
+    {"select 1 # 2", "select 1 # 2", nullptr},
+    // NVARCHAR.
+    {"create table #n(c NVARCHAR(255))", "create temp table \"#n\"(c varchar(255))", nullptr},
+    {"create table t(c nvarchar (10))", "create table t(c varchar (10))", nullptr},
+    // convert(int, x).
+    {"select convert(int, b.value) from t b", "select commdb_toint( b.value) from t b",
+     "select pg_temp.commdb_toint( b.value) from t b"},
+    {"where CONVERT ( INT , v)=c.DevVersionID", "where commdb_toint( v)=c.DevVersionID",
+     "where pg_temp.commdb_toint( v)=c.DevVersionID"},
+    {"select convert(int, convert(int, x))", "select commdb_toint( commdb_toint( x))",
+     "select pg_temp.commdb_toint( pg_temp.commdb_toint( x))"},
+    {"select convert(int, zemdb..t.v) from zemdb..t",
+     "select commdb_toint( zemdb.t.v) from zemdb.t",
+     "select pg_temp.commdb_toint( zemdb.t.v) from zemdb.t"},
+    {"select convert(varchar(10), x)", "select convert(varchar(10), x)", nullptr},
+    {"select convert(integer, x)", "select convert(integer, x)", nullptr},
+    {"select t.convert(int, x)", "select t.convert(int, x)", nullptr},
+    // Literals are left alone, whatever they hold.
+    {"select 'zemdb..t #x convert(int, 1) in ()' from t",
+     "select 'zemdb..t #x convert(int, 1) in ()' from t", nullptr},
+    {"select 'it''s #x' , #y", "select 'it''s #x' , \"#y\"", nullptr},
+    {"select '' , 'a..b', #z", "select '' , 'a..b', \"#z\"", nullptr},
+    {"select \"odd #name..x\" from t", "select \"odd #name..x\" from t", nullptr},
+    {"select \"a\"\"#b\" from t", "select \"a\"\"#b\" from t", nullptr},
+    {"select 1 -- zemdb..t #x in ()\nfrom #y", "select 1 -- zemdb..t #x in ()\nfrom \"#y\"",
+     nullptr},
+    {"select /* #x in () */ 1", "select /* #x in () */ 1", nullptr},
+    {"select 'unterminated #x", "select 'unterminated #x", nullptr},
+    {"like 'a\\%' escape '\\'", "like 'a\\%' escape '\\'", nullptr},
+    // Non-empty IN lists and names that only contain "in".
+    {"where id in (1, 2)", "where id in (1, 2)", nullptr},
+    {"where id in(select id from #ids)", "where id in(select id from \"#ids\")", nullptr},
+    {"select main() from t", "select main() from t", nullptr},
+    {"select t.in from t", "select t.in from t", nullptr},
+    {"", "", nullptr},
+    {"#", "#", nullptr},
+};
+
+class TranslateTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TranslateTest, GivesTheBackendText) {
+    const Case& c = GetParam();
+    const Translation sqlite = TranslateSql(c.tsql, Dialect::kSqlite);
+    EXPECT_EQ(sqlite.error, "");
+    EXPECT_EQ(sqlite.sql, c.sqlite);
+    const Translation postgres = TranslateSql(c.tsql, Dialect::kPostgres);
+    EXPECT_EQ(postgres.error, "");
+    EXPECT_EQ(postgres.sql, c.postgres ? c.postgres : c.sqlite);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TranslateTest, ::testing::ValuesIn(kCases));
+
+TEST(TranslateRefusal, EmptyInListIsAnError) {
+    for (const char* tsql :
+         {"select a from t where id in ()", "where id IN (  )", "where id not in(\n)",
+          "select 'x' from t where a in ( ) and b = 'in ()'"}) {
+        for (Dialect dialect : {Dialect::kSqlite, Dialect::kPostgres}) {
+            const Translation t = TranslateSql(tsql, dialect);
+            EXPECT_NE(t.error, "") << tsql;
+            EXPECT_EQ(t.sql, "") << tsql;
+        }
+    }
+}
+
+TEST(TranslateTableName, QuotesTempNamesAndJoinsQualifiedOnes) {
+    EXPECT_EQ(TranslateTableName("#ids", Dialect::kPostgres), "\"#ids\"");
+    EXPECT_EQ(TranslateTableName("zemdb..tbl_ResAttr", Dialect::kSqlite), "zemdb.tbl_ResAttr");
+    EXPECT_EQ(TranslateTableName("plain", Dialect::kSqlite), "plain");
+}
+
+}  // namespace
+}  // namespace rwdb

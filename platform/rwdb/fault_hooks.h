@@ -1,0 +1,12 @@
+// The kit's side of rwdb/fault.h: where each injected failure is taken.
+#pragma once
+
+namespace rwdb::fault::detail {
+
+bool OpenFails();
+bool BulkInsertFails();
+// True once, for the armed nth call.
+bool TakeStatementFault();
+bool TakeFetchFault();
+
+}  // namespace rwdb::fault::detail

@@ -1,0 +1,627 @@
+// The handles of rwdb.h over a Backend. Everything here is backend-neutral:
+// translation, fault seams, result lifetimes, the readers' column logic and the
+// bulk paths' argument checks live once, here.
+#include <algorithm>
+#include <cctype>
+#include <variant>
+
+#include "backend.h"
+#include "fault_hooks.h"
+#include "rwdb/rwdb.h"
+
+namespace rwdb::detail {
+namespace {
+
+RWDBStatus Usage(std::string message) {
+    return RWDBStatus(RWDBStatus::kInvalidUsage, std::move(message));
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+}  // namespace
+
+class DatabaseImpl {
+  public:
+    DatabaseImpl(std::unique_ptr<Backend> backend, RWDBStatus status)
+        : backend_(std::move(backend)), status_(std::move(status)) {}
+
+    bool valid() const { return backend_ != nullptr && status_.isValid(); }
+    const RWDBStatus& status() const { return status_; }
+    Dialect dialect() const { return backend_ ? backend_->dialect() : Dialect::kSqlite; }
+
+    std::unique_ptr<BackendConnection> Connect(RWDBStatus& status) const {
+        if (!valid()) {
+            status = status_;
+            return nullptr;
+        }
+        if (fault::detail::OpenFails()) {
+            status =
+                RWDBStatus(RWDBStatus::kNotConnected, "injected fault: connection open failed");
+            return nullptr;
+        }
+        return backend_->Connect(status);
+    }
+
+  private:
+    std::unique_ptr<Backend> backend_;
+    RWDBStatus status_;
+};
+
+struct ResultState {
+    RWDBStatus status;
+    // Declared before the cursor: the cursor is closed while its session lives.
+    std::shared_ptr<ConnectionImpl> connection;
+    std::unique_ptr<Cursor> cursor;  // null: a statement without rows
+    RWDBStatus stream_status;        // a failure after the statement ran
+    bool ended = false;
+
+    // Moves the stream to its next row.
+    bool Advance() {
+        if (!cursor || ended) {
+            return false;
+        }
+        if (fault::detail::TakeFetchFault()) {
+            Finish(RWDBStatus(RWDBStatus::kServerError, "injected fault: row fetch failed"));
+            return false;
+        }
+        if (cursor->Next()) {
+            return true;
+        }
+        Finish(cursor->status());
+        return false;
+    }
+
+    // Called when a later statement takes the session.
+    void Close() {
+        if (cursor && !ended) {
+            Finish(RWDBStatus(RWDBStatus::kResultClosed,
+                              "result closed: a later statement ran on its connection"));
+        }
+    }
+
+    // The status a reader of this result reports.
+    const RWDBStatus& ReadStatus() const { return status.isValid() ? stream_status : status; }
+
+  private:
+    void Finish(RWDBStatus why) {
+        ended = true;
+        stream_status = std::move(why);
+        cursor->Close();
+    }
+};
+
+class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
+  public:
+    ConnectionImpl(std::shared_ptr<DatabaseImpl> database,
+                   std::unique_ptr<BackendConnection> backend, RWDBStatus status)
+        : database_(std::move(database)),
+          backend_(std::move(backend)),
+          status_(std::move(status)) {}
+
+    bool valid() const { return backend_ != nullptr; }
+    const RWDBStatus& status() const { return status_; }
+    const std::shared_ptr<DatabaseImpl>& database() const { return database_; }
+    Dialect dialect() const { return database_->dialect(); }
+
+    std::shared_ptr<ResultState> Execute(const std::string& tsql) {
+        auto result = std::make_shared<ResultState>();
+        result->connection = shared_from_this();
+        CloseCurrent();
+        if (!backend_) {
+            result->status = NotConnected();
+            return result;
+        }
+        if (fault::detail::TakeStatementFault()) {
+            result->status =
+                RWDBStatus(RWDBStatus::kServerError, "injected fault: statement failed");
+            return result;
+        }
+        Translation translated = TranslateSql(tsql, dialect());
+        if (!translated.error.empty()) {
+            result->status = RWDBStatus(RWDBStatus::kRefused, std::move(translated.error));
+            return result;
+        }
+        result->cursor = backend_->Execute(translated.sql, result->status);
+        if (result->cursor) {
+            current_ = result;
+        }
+        return result;
+    }
+
+    RWDBStatus BulkInsert(const std::string& table, const std::vector<BulkColumn>& columns,
+                          size_t rows) {
+        CloseCurrent();
+        if (!backend_) {
+            return NotConnected();
+        }
+        if (fault::detail::BulkInsertFails()) {
+            return RWDBStatus(RWDBStatus::kServerError, "injected fault: bulk insert failed");
+        }
+        return backend_->BulkInsert(table, columns, rows);
+    }
+
+    bool IsAlive() { return backend_ && backend_->IsAlive(); }
+
+    bool Reconnect() {
+        CloseCurrent();
+        if (fault::detail::OpenFails()) {
+            status_ =
+                RWDBStatus(RWDBStatus::kNotConnected, "injected fault: connection open failed");
+            return false;
+        }
+        if (backend_ && backend_->Reconnect(status_)) {
+            return true;
+        }
+        std::unique_ptr<BackendConnection> fresh = database_->Connect(status_);
+        if (!fresh) {
+            return false;
+        }
+        backend_ = std::move(fresh);
+        return true;
+    }
+
+  private:
+    RWDBStatus NotConnected() const {
+        return RWDBStatus(RWDBStatus::kNotConnected,
+                          "not connected" + (status_.isValid() ? "" : ": " + status_.message()));
+    }
+    void CloseCurrent() {
+        if (std::shared_ptr<ResultState> open = current_.lock()) {
+            open->Close();
+        }
+        current_.reset();
+    }
+
+    std::shared_ptr<DatabaseImpl> database_;
+    std::unique_ptr<BackendConnection> backend_;
+    RWDBStatus status_;
+    std::weak_ptr<ResultState> current_;  // the result whose rows may still stream
+};
+
+// A result's rows, or a named table of a database.
+struct TableState {
+    std::shared_ptr<ResultState> result;     // rows of a result
+    std::shared_ptr<DatabaseImpl> database;  // named table
+    std::string name;                        // as given (T-SQL)
+
+    // The rows a reader walks: the result's, or "select *" of the named table.
+    std::shared_ptr<ResultState> Rows(const RWDBConnection* connection) const {
+        if (result) {
+            return result;
+        }
+        std::shared_ptr<ConnectionImpl> session;
+        if (connection && connection->impl()) {
+            session = connection->impl();
+        } else {
+            RWDBStatus status;
+            std::unique_ptr<BackendConnection> backend = database->Connect(status);
+            session = std::make_shared<ConnectionImpl>(database, std::move(backend), status);
+        }
+        return session->Execute("select * from " + name);
+    }
+};
+
+struct ReaderState {
+    std::shared_ptr<ResultState> rows;
+    RWDBStatus status;  // misuse of this reader (reading past the last column)
+    size_t column = 0;
+    bool on_row = false;
+
+    // The current row's next column, or false (and an error) when there is none.
+    bool NextColumn(size_t& column_out) {
+        if (!status.isValid()) {
+            return false;
+        }
+        if (!on_row) {
+            status = Usage("no current row: call the reader before reading columns");
+            return false;
+        }
+        if (column >= rows->cursor->ColumnCount()) {
+            status = Usage("read past the last column (" +
+                           std::to_string(rows->cursor->ColumnCount()) + " columns)");
+            return false;
+        }
+        column_out = column++;
+        return true;
+    }
+
+    template <class T>
+    void ReadNumber(T& value) {
+        size_t c = 0;
+        if (NextColumn(c)) {
+            value = Wrap<T>(rows->cursor->Integer(c));
+        }
+    }
+    void ReadText(std::string& value) {
+        size_t c = 0;
+        if (NextColumn(c)) {
+            rows->cursor->Text(c, value);
+        }
+    }
+};
+
+struct BulkReaderState {
+    std::shared_ptr<ResultState> rows;
+    std::vector<std::variant<RWDBTBuffer<int>*, RWDBTBuffer<RWCString>*>> buffers;
+    RWDBStatus status;
+
+    bool valid() const { return rows->ReadStatus().isValid() && status.isValid(); }
+
+    size_t Fetch() {
+        if (!valid()) {
+            return 0;
+        }
+        if (buffers.empty()) {
+            status = Usage("bulk reader: no buffer bound");
+            return 0;
+        }
+        size_t capacity = SIZE_MAX;
+        for (const auto& buffer : buffers) {
+            std::visit([&](auto* b) { capacity = std::min(capacity, b->entries()); }, buffer);
+        }
+        size_t count = 0;
+        std::string text;
+        while (count < capacity && rows->Advance()) {
+            const Cursor& cursor = *rows->cursor;
+            if (buffers.size() > cursor.ColumnCount()) {
+                status =
+                    Usage("bulk reader: " + std::to_string(buffers.size()) + " buffers bound to " +
+                          std::to_string(cursor.ColumnCount()) + " columns");
+                return 0;
+            }
+            for (size_t c = 0; c < buffers.size(); ++c) {
+                const bool null = cursor.IsNull(c);
+                if (auto* const* ints = std::get_if<RWDBTBuffer<int>*>(&buffers[c])) {
+                    (**ints)[count] = null ? 0 : Wrap<int>(cursor.Integer(c));
+                    null ? (*ints)->setNull(count) : (*ints)->unsetNull(count);
+                } else {
+                    RWDBTBuffer<RWCString>& texts = *std::get<RWDBTBuffer<RWCString>*>(buffers[c]);
+                    cursor.Text(c, texts[count].std());
+                    null ? texts.setNull(count) : texts.unsetNull(count);
+                }
+            }
+            ++count;
+        }
+        // A failure anywhere in the stream is never a short, valid end.
+        return rows->ReadStatus().isValid() ? count : 0;
+    }
+};
+
+struct BulkInserterState {
+    std::shared_ptr<ConnectionImpl> connection;
+    std::string table;  // translated
+    std::vector<BulkColumn> columns;
+    RWDBStatus status;
+
+    RWDBStatus Execute(size_t rows) {
+        if (!status.isValid()) {
+            return status;
+        }
+        if (columns.empty()) {
+            return Usage("bulk inserter: no buffer bound");
+        }
+        for (const BulkColumn& column : columns) {
+            const size_t entries = column.ints ? column.ints->entries() : column.texts->entries();
+            if (rows > entries) {
+                return Usage("bulk inserter: " + std::to_string(rows) +
+                             " rows asked, a buffer has " + std::to_string(entries));
+            }
+        }
+        return connection->BulkInsert(table, columns, rows);
+    }
+};
+
+std::shared_ptr<DatabaseImpl> OpenDatabase(const std::string& server_type, OpenParams params) {
+    RWDBStatus status;
+    std::unique_ptr<Backend> backend;
+    const std::string type = Lower(server_type);
+    if (fault::detail::OpenFails()) {
+        status = RWDBStatus(RWDBStatus::kNotConnected, "injected fault: database open failed");
+    } else if (type.empty() || type == "sqlite") {
+        backend = OpenSqlite(params, status);
+    } else if (type == "postgresql") {
+#ifdef COMMDB_RWDB_WITH_POSTGRESQL
+        backend = OpenPostgres(params, status);
+#else
+        status = Usage("this build has no PostgreSQL backend");
+#endif
+    } else {
+        status = Usage("unknown server type \"" + server_type + "\" (sqlite or postgresql)");
+    }
+    // The caller's copies are theirs to wipe; ours goes now.
+    Wipe(params.password);
+    return std::make_shared<DatabaseImpl>(std::move(backend), std::move(status));
+}
+
+}  // namespace rwdb::detail
+
+using rwdb::detail::BulkColumn;
+using rwdb::detail::BulkInserterState;
+using rwdb::detail::BulkReaderState;
+using rwdb::detail::ConnectionImpl;
+using rwdb::detail::DatabaseImpl;
+using rwdb::detail::ReaderState;
+using rwdb::detail::ResultState;
+using rwdb::detail::TableState;
+
+namespace {
+
+RWDBStatus Invalid(const char* what) {
+    return RWDBStatus(RWDBStatus::kInvalidUsage, std::string(what) + ": not set up");
+}
+
+}  // namespace
+
+// RWDBManager
+
+RWDBDatabase RWDBManager::database(const RWCString& serverType, const RWCString& serverName,
+                                   const RWCString& user, const RWCString& password,
+                                   const RWCString& databaseName, const RWDBDatabaseCallback&) {
+    return RWDBDatabase(rwdb::detail::OpenDatabase(
+        serverType.std(), {serverName.std(), user.std(), password.std(), databaseName.std()}));
+}
+
+// RWDBDatabase
+
+RWDBDatabase::RWDBDatabase() = default;
+RWDBDatabase::RWDBDatabase(std::shared_ptr<DatabaseImpl> impl) : impl_(std::move(impl)) {}
+
+bool RWDBDatabase::isValid() const {
+    return impl_ && impl_->valid();
+}
+RWDBStatus RWDBDatabase::status() const {
+    return impl_ ? impl_->status() : Invalid("database");
+}
+
+RWDBConnection RWDBDatabase::connection() const {
+    if (!impl_) {
+        return RWDBConnection();
+    }
+    RWDBStatus status;
+    std::unique_ptr<rwdb::detail::BackendConnection> backend = impl_->Connect(status);
+    return RWDBConnection(std::make_shared<ConnectionImpl>(impl_, std::move(backend), status));
+}
+
+RWDBTable RWDBDatabase::table(const RWCString& name) const {
+    if (!impl_) {
+        return RWDBTable();
+    }
+    auto state = std::make_shared<TableState>();
+    state->database = impl_;
+    state->name = name.std();
+    return RWDBTable(state);
+}
+
+// RWDBConnection
+
+RWDBConnection::RWDBConnection() = default;
+RWDBConnection::RWDBConnection(std::shared_ptr<ConnectionImpl> impl) : impl_(std::move(impl)) {}
+
+bool RWDBConnection::isValid() const {
+    return impl_ && impl_->valid();
+}
+RWDBStatus RWDBConnection::status() const {
+    return impl_ ? impl_->status() : Invalid("connection");
+}
+
+RWDBResult RWDBConnection::executeSql(const RWCString& sql) const {
+    if (!impl_) {
+        auto result = std::make_shared<ResultState>();
+        result->status = RWDBStatus(RWDBStatus::kNotConnected, "not connected");
+        return RWDBResult(result);
+    }
+    return RWDBResult(impl_->Execute(sql.std()));
+}
+
+RWDBDatabase RWDBConnection::database() const {
+    if (!impl_) {
+        return RWDBDatabase();
+    }
+    return RWDBDatabase(impl_->database());
+}
+
+bool RWDBConnection::IsAlive() const {
+    return impl_ && impl_->IsAlive();
+}
+bool RWDBConnection::Reconnect() {
+    return impl_ && impl_->Reconnect();
+}
+
+// RWDBResult
+
+RWDBResult::RWDBResult() = default;
+RWDBResult::RWDBResult(std::shared_ptr<ResultState> state) : state_(std::move(state)) {}
+
+RWDBStatus RWDBResult::status() const {
+    return state_ ? state_->status : RWDBStatus();
+}
+
+RWDBTable RWDBResult::table() const {
+    auto table = std::make_shared<TableState>();
+    table->result = state_ ? state_ : std::make_shared<ResultState>();
+    return RWDBTable(table);
+}
+
+// RWDBTable
+
+RWDBTable::RWDBTable() = default;
+RWDBTable::RWDBTable(std::shared_ptr<TableState> state) : state_(std::move(state)) {}
+
+bool RWDBTable::isValid() const {
+    return status().isValid();
+}
+
+RWDBStatus RWDBTable::status() const {
+    if (!state_) {
+        return Invalid("table");
+    }
+    return state_->result ? state_->result->status : state_->database->status();
+}
+
+RWCString RWDBTable::name() const {
+    return state_ ? RWCString(state_->name) : RWCString();
+}
+
+RWDBReader RWDBTable::reader(size_t) const {
+    if (!state_) {
+        return RWDBReader();
+    }
+    auto reader = std::make_shared<ReaderState>();
+    reader->rows = state_->Rows(nullptr);
+    return RWDBReader(reader);
+}
+
+RWDBReader RWDBTable::reader(const RWDBConnection& connection, size_t) const {
+    if (!state_) {
+        return RWDBReader();
+    }
+    auto reader = std::make_shared<ReaderState>();
+    reader->rows = state_->Rows(&connection);
+    return RWDBReader(reader);
+}
+
+RWDBBulkReader RWDBTable::bulkReader(const RWDBConnection& connection) const {
+    if (!state_) {
+        return RWDBBulkReader();
+    }
+    auto reader = std::make_shared<BulkReaderState>();
+    reader->rows = state_->Rows(&connection);
+    return RWDBBulkReader(reader);
+}
+
+RWDBBulkInserter RWDBTable::bulkInserter(const RWDBConnection& connection) const {
+    auto inserter = std::make_shared<BulkInserterState>();
+    if (!state_ || state_->result) {
+        inserter->status = RWDBStatus(RWDBStatus::kInvalidUsage,
+                                      "bulk inserter: needs a named table of a database");
+    } else if (!connection.isValid()) {
+        inserter->status = RWDBStatus(RWDBStatus::kNotConnected, "bulk inserter: not connected");
+    } else {
+        inserter->connection = connection.impl();
+        inserter->table = rwdb::TranslateTableName(state_->name, inserter->connection->dialect());
+    }
+    return RWDBBulkInserter(inserter);
+}
+
+// RWDBReader
+
+RWDBReader::RWDBReader() = default;
+RWDBReader::RWDBReader(std::shared_ptr<ReaderState> state) : state_(std::move(state)) {}
+
+RWDBStatus RWDBReader::status() const {
+    if (!state_) {
+        return Invalid("reader");
+    }
+    const RWDBStatus& stream = state_->rows->ReadStatus();
+    return stream.isValid() ? state_->status : stream;
+}
+
+void* RWDBReader::operator()() {
+    if (!state_ || !state_->status.isValid()) {
+        return nullptr;
+    }
+    state_->column = 0;
+    state_->on_row = state_->rows->Advance();
+    return state_->on_row ? state_.get() : nullptr;
+}
+
+RWDBReader& RWDBReader::operator>>(int& value) {
+    if (state_) {
+        state_->ReadNumber(value);
+    }
+    return *this;
+}
+RWDBReader& RWDBReader::operator>>(unsigned int& value) {
+    if (state_) {
+        state_->ReadNumber(value);
+    }
+    return *this;
+}
+RWDBReader& RWDBReader::operator>>(unsigned short& value) {
+    if (state_) {
+        state_->ReadNumber(value);
+    }
+    return *this;
+}
+RWDBReader& RWDBReader::operator>>(RWCString& value) {
+    if (state_) {
+        state_->ReadText(value.std());
+    }
+    return *this;
+}
+RWDBReader& RWDBReader::operator>>(std::string& value) {
+    if (state_) {
+        state_->ReadText(value);
+    }
+    return *this;
+}
+
+// RWDBBulkReader
+
+RWDBBulkReader::RWDBBulkReader() = default;
+RWDBBulkReader::RWDBBulkReader(std::shared_ptr<BulkReaderState> state) : state_(std::move(state)) {}
+
+RWDBBulkReader& RWDBBulkReader::operator<<(RWDBTBuffer<int>& buffer) {
+    if (state_) {
+        state_->buffers.emplace_back(&buffer);
+    }
+    return *this;
+}
+RWDBBulkReader& RWDBBulkReader::operator<<(RWDBTBuffer<RWCString>& buffer) {
+    if (state_) {
+        state_->buffers.emplace_back(&buffer);
+    }
+    return *this;
+}
+
+bool RWDBBulkReader::isValid() const {
+    return state_ && state_->valid();
+}
+
+RWDBStatus RWDBBulkReader::status() const {
+    if (!state_) {
+        return Invalid("bulk reader");
+    }
+    const RWDBStatus& stream = state_->rows->ReadStatus();
+    return stream.isValid() ? state_->status : stream;
+}
+
+size_t RWDBBulkReader::operator()() {
+    return state_ ? state_->Fetch() : 0;
+}
+
+// RWDBBulkInserter
+
+RWDBBulkInserter::RWDBBulkInserter() = default;
+RWDBBulkInserter::RWDBBulkInserter(std::shared_ptr<BulkInserterState> state)
+    : state_(std::move(state)) {}
+
+RWDBBulkInserter& RWDBBulkInserter::operator<<(RWDBTBuffer<int>& buffer) {
+    if (state_) {
+        state_->columns.push_back(BulkColumn{&buffer, nullptr});
+    }
+    return *this;
+}
+RWDBBulkInserter& RWDBBulkInserter::operator<<(RWDBTBuffer<RWCString>& buffer) {
+    if (state_) {
+        state_->columns.push_back(BulkColumn{nullptr, &buffer});
+    }
+    return *this;
+}
+
+bool RWDBBulkInserter::isValid() const {
+    return state_ && state_->status.isValid();
+}
+RWDBStatus RWDBBulkInserter::status() const {
+    return state_ ? state_->status : Invalid("bulk inserter");
+}
+
+RWDBResult RWDBBulkInserter::execute(size_t rows) {
+    auto result = std::make_shared<ResultState>();
+    result->status = state_ ? state_->Execute(rows) : Invalid("bulk inserter");
+    return RWDBResult(result);
+}

@@ -1,0 +1,222 @@
+// Opening PostgreSQL sessions: parameters only, never a conninfo string.
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <vector>
+
+#include "internal.h"
+
+namespace rwdb::postgresql {
+namespace {
+
+// Runs on every new or reset session. convert(int, x) is plpgsql so that the
+// planner cannot fold a failing cast of a constant into the statement.
+constexpr const char kSessionSetup[] = R"sql(
+SET standard_conforming_strings = on;
+CREATE FUNCTION pg_temp.commdb_toint(v text) RETURNS integer
+LANGUAGE plpgsql IMMUTABLE STRICT AS $f$
+DECLARE
+  t text := btrim(v, E' \t\r\n');
+BEGIN
+  IF t !~ '^[+-]?[0-9]+$' OR length(ltrim(ltrim(t, '+-'), '0')) > 10 THEN
+    RETURN NULL;
+  END IF;
+  IF t::bigint < -2147483648 OR t::bigint > 2147483647 THEN
+    RETURN NULL;
+  END IF;
+  RETURN t::bigint::integer;
+END
+$f$;
+CREATE FUNCTION pg_temp.commdb_toint(v bigint) RETURNS integer
+LANGUAGE plpgsql IMMUTABLE STRICT AS $f$
+BEGIN
+  IF v < -2147483648 OR v > 2147483647 THEN
+    RETURN NULL;
+  END IF;
+  RETURN v::integer;
+END
+$f$;
+)sql";
+
+constexpr const char kConnectTimeoutSeconds[] = "10";
+
+// libpq prints notices (such as "table does not exist, skipping") to stderr
+// by default; the kit reports through statuses only. A FATAL one arrives while
+// idle when the server ends the session (a terminate, a shutdown): it marks
+// the session as dead before its socket closes.
+void OnNotice(void* fatal_seen, const PGresult* notice) {
+    const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+    if (severity &&
+        (std::string_view(severity) == "FATAL" || std::string_view(severity) == "PANIC")) {
+        *static_cast<bool*>(fatal_seen) = true;
+    }
+}
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
+}
+
+}  // namespace
+
+PostgresBackend::PostgresBackend(const detail::OpenParams& params)
+    : database_(params.database_name), user_(params.user), password_(params.password) {
+    // "host[:port]" or "/socket/dir[:port]"; a bare IPv6 address stays whole.
+    const std::string& server = params.server_name;
+    const size_t colon = server.rfind(':');
+    const bool has_port = colon != std::string::npos && AllDigits(server.substr(colon + 1)) &&
+                          (server[0] == '/' || server.find(':') == colon);
+    host_ = has_port ? server.substr(0, colon) : server;
+    port_ = has_port ? server.substr(colon + 1) : "";
+}
+
+PostgresBackend::~PostgresBackend() {
+    detail::Wipe(password_);
+}
+
+RWDBStatus PostgresBackend::Failure(int code, std::string message) const {
+    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back()))) {
+        message.pop_back();
+    }
+    if (!password_.empty()) {
+        constexpr std::string_view kMask = "********";
+        for (size_t at = message.find(password_); at != std::string::npos;
+             at = message.find(password_, at + kMask.size())) {
+            message.replace(at, password_.size(), kMask);
+        }
+    }
+    return RWDBStatus(code, message.empty() ? "postgresql: unknown failure" : std::move(message));
+}
+
+bool PostgresBackend::SetUpSession(PGconn* conn, RWDBStatus& status) const {
+    ResultHandle result(PQexec(conn, kSessionSetup));
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+        status = Failure(
+            RWDBStatus::kServerError,
+            "postgresql: session setup failed: " +
+                std::string(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn)));
+        return false;
+    }
+    status = RWDBStatus();
+    return true;
+}
+
+std::unique_ptr<detail::BackendConnection> PostgresBackend::Connect(RWDBStatus& status) const {
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    // Every value outlives the call: members or literals.
+    auto add = [&](const char* key, const char* value) {
+        if (*value) {
+            keys.push_back(key);
+            values.push_back(value);
+        }
+    };
+    add("host", host_.c_str());
+    add("port", port_.c_str());
+    add("dbname", database_.c_str());
+    add("user", user_.c_str());
+    add("password", password_.c_str());
+    add("client_encoding", "UTF8");
+    add("application_name", "commdb");
+    add("connect_timeout", kConnectTimeoutSeconds);
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    // expand_dbname 0: the database name is a name, never parsed as conninfo.
+    ConnHandle conn(PQconnectdbParams(keys.data(), values.data(), 0));
+    if (!conn) {
+        status = Failure(RWDBStatus::kNotConnected, "postgresql: out of memory");
+        return nullptr;
+    }
+    if (PQstatus(conn.get()) != CONNECTION_OK) {
+        status = Failure(RWDBStatus::kNotConnected, PQerrorMessage(conn.get()));
+        return nullptr;
+    }
+    auto connection = std::make_unique<PostgresConnection>(*this, std::move(conn));
+    if (!connection->SetUp(status)) {
+        return nullptr;
+    }
+    return connection;
+}
+
+PostgresConnection::PostgresConnection(const PostgresBackend& backend, ConnHandle conn)
+    : backend_(backend), conn_(std::move(conn)), fatal_seen_(std::make_unique<bool>(false)) {
+    // The hooks survive PQreset.
+    PQsetNoticeReceiver(conn_.get(), OnNotice, fatal_seen_.get());
+}
+
+bool PostgresConnection::SetUp(RWDBStatus& status) {
+    *fatal_seen_ = false;
+    return backend_.SetUpSession(conn_.get(), status);
+}
+
+bool PostgresConnection::IsAlive() {
+    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK || *fatal_seen_) {
+        return false;
+    }
+    // libpq's socket never blocks a read: this takes what the server sent (a
+    // closed socket fails it) and PQisBusy parses it, which hands a goodbye
+    // message to the notice hook.
+    if (PQconsumeInput(conn_.get()) == 0) {
+        return false;
+    }
+    PQisBusy(conn_.get());
+    return PQstatus(conn_.get()) == CONNECTION_OK && !*fatal_seen_;
+}
+
+bool PostgresConnection::Reconnect(RWDBStatus& status) {
+    if (!conn_) {
+        return false;
+    }
+    PQreset(conn_.get());
+    if (PQstatus(conn_.get()) != CONNECTION_OK) {
+        status = backend_.Failure(RWDBStatus::kNotConnected, PQerrorMessage(conn_.get()));
+        return false;
+    }
+    return SetUp(status);
+}
+
+RWDBStatus PostgresConnection::ResultFailure(const PGresult* result) const {
+    const int code = PQstatus(conn_.get()) == CONNECTION_OK ? RWDBStatus::kServerError
+                                                            : RWDBStatus::kNotConnected;
+    const char* text = result ? PQresultErrorMessage(result) : "";
+    return backend_.Failure(code, *text ? text : PQerrorMessage(conn_.get()));
+}
+
+void DrainResults(PGconn* conn) {
+    while (PGresult* raw = PQgetResult(conn)) {
+        ResultHandle result(raw);
+        switch (PQresultStatus(raw)) {
+            case PGRES_COPY_IN:
+                PQputCopyEnd(conn, "not expected here");
+                break;
+            case PGRES_COPY_OUT: {
+                char* row = nullptr;
+                while (PQgetCopyData(conn, &row, 0) > 0) {
+                    PQfreemem(row);
+                }
+                break;
+            }
+            case PGRES_COPY_BOTH:
+                // Not reachable through the kit; give the session up.
+                return;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace rwdb::postgresql
+
+namespace rwdb::detail {
+
+std::unique_ptr<Backend> OpenPostgres(const OpenParams& params, RWDBStatus& status) {
+    auto backend = std::make_unique<postgresql::PostgresBackend>(params);
+    // One session proves the server, the database and the credentials.
+    if (!backend->Connect(status)) {
+        return nullptr;
+    }
+    return backend;
+}
+
+}  // namespace rwdb::detail

@@ -1,0 +1,95 @@
+// Bulk insert: COPY ... FROM STDIN in text format, sent in chunks.
+#include <charconv>
+
+#include "internal.h"
+
+namespace rwdb::postgresql {
+namespace {
+
+constexpr size_t kChunkBytes = 256 * 1024;
+
+void AppendEscaped(std::string& out, const std::string& text) {
+    for (const char c : text) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
+void AppendRow(std::string& out, const std::vector<detail::BulkColumn>& columns, size_t row) {
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (c > 0) {
+            out += '\t';
+        }
+        const detail::BulkColumn& column = columns[c];
+        if (column.ints ? column.ints->isNull(row) : column.texts->isNull(row)) {
+            out += "\\N";
+        } else if (column.ints) {
+            char digits[16];
+            const auto end = std::to_chars(digits, digits + sizeof digits, (*column.ints)[row]).ptr;
+            out.append(digits, end);
+        } else {
+            AppendEscaped(out, (*column.texts)[row].std());
+        }
+    }
+    out += '\n';
+}
+
+}  // namespace
+
+RWDBStatus PostgresConnection::BulkInsert(const std::string& table,
+                                          const std::vector<detail::BulkColumn>& columns,
+                                          size_t rows) {
+    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) {
+        return RWDBStatus(RWDBStatus::kNotConnected, "postgresql: connection to server lost");
+    }
+    PGconn* conn = conn_.get();
+    const std::string copy = "COPY " + table + " FROM STDIN";
+    ResultHandle start(PQexec(conn, copy.c_str()));
+    if (PQresultStatus(start.get()) != PGRES_COPY_IN) {
+        RWDBStatus status = ResultFailure(start.get());
+        start.reset();
+        DrainResults(conn);
+        return status;
+    }
+    start.reset();
+    std::string chunk;
+    chunk.reserve(kChunkBytes + 4096);
+    bool sent = true;
+    for (size_t row = 0; row < rows && sent; ++row) {
+        AppendRow(chunk, columns, row);
+        if (chunk.size() >= kChunkBytes || row + 1 == rows) {
+            sent = PQputCopyData(conn, chunk.data(), static_cast<int>(chunk.size())) == 1;
+            chunk.clear();
+        }
+    }
+    // A failed send aborts the COPY: none of its rows go in.
+    if (PQputCopyEnd(conn, sent ? nullptr : "bulk insert aborted") != 1) {
+        sent = false;
+    }
+    ResultHandle end(PQgetResult(conn));
+    RWDBStatus status;
+    if (PQresultStatus(end.get()) != PGRES_COMMAND_OK) {
+        status = ResultFailure(end.get());
+    } else if (!sent) {
+        status = ResultFailure(nullptr);
+    }
+    end.reset();
+    DrainResults(conn);
+    return status;
+}
+
+}  // namespace rwdb::postgresql

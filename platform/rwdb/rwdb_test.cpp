@@ -1,0 +1,611 @@
+// The kit's conformance suite: one behaviour, two backends (ctest runs this
+// program once per backend).
+#include "rwdb/rwdb.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "rwdb/fault.h"
+#include "testkit/backend.h"
+
+namespace {
+
+using commdb::test::SkipUnlessBackendAvailable;
+using commdb::test::TestDatabase;
+using Cell = std::optional<std::string>;  // nullopt: NULL
+
+constexpr size_t kFetch = 200;  // the engine's bulk-read buffer size
+
+class RwdbTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (SkipUnlessBackendAvailable()) {
+            GTEST_SKIP() << "no PostgreSQL test server";
+        }
+        db_ = TestDatabase::Create();
+        database_ = db_->Open();
+        ASSERT_TRUE(database_.isValid()) << database_.status().message();
+        conn_ = database_.connection();
+        ASSERT_TRUE(conn_.isValid()) << conn_.status().message();
+    }
+    void TearDown() override { rwdb::fault::Reset(); }
+
+    bool postgres() const { return db_->backend() == "postgresql"; }
+
+    static void Run(const RWDBConnection& conn, const std::string& sql) {
+        const RWDBResult result = conn.executeSql(sql);
+        ASSERT_TRUE(result.status().isValid()) << result.status().message() << " in: " << sql;
+    }
+    void Run(const std::string& sql) { Run(conn_, sql); }
+
+    // The first column of every row, through the bulk reader.
+    static std::vector<Cell> Column(const RWDBConnection& conn, const std::string& sql) {
+        const RWDBResult result = conn.executeSql(sql);
+        EXPECT_TRUE(result.status().isValid()) << result.status().message() << " in: " << sql;
+        RWDBBulkReader reader = result.table().bulkReader(conn);
+        RWDBTBuffer<RWCString> values(kFetch);
+        reader << values;
+        std::vector<Cell> cells;
+        while (size_t n = reader()) {
+            for (size_t i = 0; i < n; ++i) {
+                cells.push_back(values.isNull(i) ? Cell() : Cell(values[i].std()));
+            }
+        }
+        EXPECT_TRUE(reader.status().isValid()) << reader.status().message() << " in: " << sql;
+        return cells;
+    }
+    std::vector<Cell> Column(const std::string& sql) { return Column(conn_, sql); }
+
+    // Fills "#n" (id int, txt varchar(20)) with ids 0..rows-1, every tenth text NULL.
+    void FillNumbers(size_t rows) {
+        Run("create table #n(id int, txt varchar(20))");
+        RWDBTBuffer<int> ids(rows);
+        RWDBTBuffer<RWCString> texts(rows);
+        for (size_t i = 0; i < rows; ++i) {
+            ids[i] = static_cast<int>(i);
+            texts[i] = "t" + std::to_string(i);
+            if (i % 10 == 0) {
+                texts.setNull(i);
+            }
+        }
+        RWDBBulkInserter inserter = database_.table("#n").bulkInserter(conn_);
+        inserter << ids << texts;
+        const RWDBResult result = inserter.execute(rows);
+        ASSERT_TRUE(result.status().isValid()) << result.status().message();
+    }
+
+    std::unique_ptr<TestDatabase> db_;
+    RWDBDatabase database_;
+    RWDBConnection conn_;
+};
+
+TEST_F(RwdbTest, QualifiedNamesReachBothDatabasesInOneStatement) {
+    Run("create table zemdb..tbl_Resource(devid int, label varchar(32))");
+    Run("create table topodb..TSNode(devid int, nodeid int)");
+    Run("insert into zemdb..tbl_Resource values(7, 'router')");
+    Run("insert into topodb..TSNode values(7, 70)");
+    Run("insert into topodb..TSNode values(8, 80)");
+    EXPECT_EQ(Column("select r.label from zemdb..tbl_Resource r, topodb..TSNode n "
+                     "where r.devid = n.devid and n.nodeid = 70"),
+              std::vector<Cell>{"router"});
+    // A second connection sees the same tables.
+    EXPECT_EQ(Column(database_.connection(), "select count(*) from topodb..TSNode"),
+              std::vector<Cell>{"2"});
+}
+
+TEST_F(RwdbTest, TempTablesArePrivateToTheirConnectionAndGoneAfterDrop) {
+    RWDBConnection other = database_.connection();
+    ASSERT_TRUE(other.isValid());
+    Run("create table #x(c int)");
+    Run("create index tbl_c_index on #x(c)");
+    Run("insert into #x values(1)");
+    EXPECT_FALSE(other.executeSql("select c from #x").status().isValid());
+    // The other connection has its own table of the same name, index included.
+    Run(other, "create table #x(c int)");
+    Run(other, "create index tbl_c_index on #x(c)");
+    Run(other, "insert into #x values(2)");
+    Run(other, "insert into #x values(3)");
+    EXPECT_EQ(Column("select c from #x"), std::vector<Cell>{"1"});
+    EXPECT_EQ(Column(other, "select count(*) from #x"), std::vector<Cell>{"2"});
+    Run("drop table #x");
+    EXPECT_FALSE(conn_.executeSql("select c from #x").status().isValid());
+    Run("drop table if exists #x");
+    EXPECT_EQ(Column(other, "select count(*) from #x"), std::vector<Cell>{"2"});
+}
+
+struct ValueCase {
+    const char* name;
+    const char* tsql;
+    Cell expected;
+};
+
+// Each statement gives one value; the same on both backends.
+const ValueCase kValueCases[] = {
+    {"convert_plain", "select convert(int, '42')", "42"},
+    {"convert_blanks", "select convert(int, '  -17  ')", "-17"},
+    {"convert_plus", "select convert(int, '+5')", "5"},
+    {"convert_tab_newline", "select convert(int, '\t12\n')", "12"},
+    {"convert_min", "select convert(int, '-2147483648')", "-2147483648"},
+    {"convert_max", "select convert(int, '2147483647')", "2147483647"},
+    {"convert_leading_zeros", "select convert(int, '000000000000042')", "42"},
+    {"convert_too_big", "select convert(int, '2147483648')", std::nullopt},
+    {"convert_far_too_big", "select convert(int, '99999999999999999999999')", std::nullopt},
+    {"convert_prefix_only", "select convert(int, '7x')", std::nullopt},
+    {"convert_inner_blank", "select convert(int, '1 2')", std::nullopt},
+    {"convert_sign_only", "select convert(int, '-')", std::nullopt},
+    {"convert_empty", "select convert(int, '')", std::nullopt},
+    {"convert_blank", "select convert(int, ' ')", std::nullopt},
+    {"convert_decimal", "select convert(int, '1.5')", std::nullopt},
+    {"convert_null", "select convert(int, NULL)", std::nullopt},
+    {"convert_int", "select convert(int, 123)", "123"},
+    {"convert_wide_int", "select convert(int, 3000000000)", std::nullopt},
+    {"convert_in_expression", "select convert(int, '20') + 1", "21"},
+    {"literal_dots", "select 'zemdb..tbl'", "zemdb..tbl"},
+    {"literal_hash", "select '#x and ##y'", "#x and ##y"},
+    {"literal_quotes", "select 'it''s ''quoted'''", "it's 'quoted'"},
+    {"literal_convert", "select 'convert(int, 1)'", "convert(int, 1)"},
+    {"literal_empty_in", "select 'in ( )'", "in ( )"},
+    {"literal_backslash", "select 'a\\b'", "a\\b"},
+    {"equal_is_case_sensitive", "select count(*) from #s where v = 'ABC'", "0"},
+    {"equal_matches_bytes", "select count(*) from #s where v = 'abc'", "1"},
+    {"like_is_case_sensitive", "select count(*) from #s where v like 'A%'", "0"},
+    {"like_matches", "select count(*) from #s where v like 'a%'", "3"},
+    {"like_escape", "select v from #s where v like 'a\\%%' escape '\\'", "a%c"},
+    {"like_escape_underscore", "select v from #s where v like 'a\\_%' escape '\\'", "a_c"},
+    {"nvarchar_column", "select count(*) from #s where v <> ''", "6"},
+};
+
+class RwdbValueTest : public RwdbTest, public ::testing::WithParamInterface<ValueCase> {};
+
+TEST_P(RwdbValueTest, GivesTheSameValueOnEveryBackend) {
+    Run("create table #s(v NVARCHAR(10))");
+    for (const char* v : {"abc", "a%c", "a_c", "B", "_", "b"}) {
+        Run(std::string("insert into #s values('") + v + "')");
+    }
+    EXPECT_EQ(Column(GetParam().tsql), std::vector<Cell>{GetParam().expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(Translation, RwdbValueTest, ::testing::ValuesIn(kValueCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(RwdbTest, ConvertJoinsOnlyWholeIntegers) {
+    // The shape of the engine's device-type join.
+    Run("create table zemdb..tbl_ResAttr(devid int, value varchar(32))");
+    Run("create table zemdb..tbl_DevType(DevVersionID int)");
+    Run("insert into zemdb..tbl_DevType values(7)");
+    int devid = 0;
+    for (const char* v : {"7", " 7 ", "7x", "07", "abc", "", "-7", "7.0"}) {
+        Run("insert into zemdb..tbl_ResAttr values(" + std::to_string(++devid) + ", '" + v + "')");
+    }
+    EXPECT_EQ(Column("select b.devid from zemdb..tbl_ResAttr b, zemdb..tbl_DevType c "
+                     "where convert(int, b.value) = c.DevVersionID order by b.devid"),
+              (std::vector<Cell>{"1", "2", "4"}));
+}
+
+TEST_F(RwdbTest, TextSortsByBytes) {
+    Run("create table #o(v varchar(10))");
+    for (const char* v : {"b", "\xC3\xA9", "B", "a", "_", "A1", "a1"}) {
+        Run(std::string("insert into #o values('") + v + "')");
+    }
+    EXPECT_EQ(Column("select v from #o order by v"),
+              (std::vector<Cell>{"A1", "B", "_", "a", "a1", "b", "\xC3\xA9"}));
+}
+
+TEST_F(RwdbTest, EmptyInListIsRefused) {
+    Run("create table #e(id int)");
+    const RWDBResult result = conn_.executeSql("select id from #e where id in ( )");
+    EXPECT_EQ(result.status().errorCode(), RWDBStatus::kRefused);
+    EXPECT_NE(result.status().message(), "");
+    RWDBReader reader = result.table().reader();
+    EXPECT_FALSE(reader.status().isValid());
+    EXPECT_EQ(reader(), nullptr);
+}
+
+TEST_F(RwdbTest, ReaderConvertsColumnsAndNulls) {
+    Run("create table #r(i int, t varchar(20), w bigint)");
+    Run("insert into #r values(NULL, NULL, NULL)");
+    Run("insert into #r values(-1, ' 12abc', 4294967295)");
+    Run("insert into #r values(65537, '-7', 65538)");
+    Run("insert into #r values(2147483647, 'x', -1)");
+    RWDBResult result = conn_.executeSql("select i, t, w, i, t from #r order by w");
+    ASSERT_TRUE(result.status().isValid()) << result.status().message();
+    RWDBReader reader = result.table().reader();
+    ASSERT_TRUE(reader.status().isValid());
+
+    struct Row {
+        int i;
+        std::string t;
+        unsigned int w;
+        unsigned short i16;
+        unsigned int t_unsigned;
+    };
+    // NULLs sort first on SQLite and last on PostgreSQL.
+    const Row null_row{0, "", 0, 0, 0};
+    std::vector<Row> expected = {{2147483647, "x", 4294967295u, 65535, 0},
+                                 {65537, "-7", 65538u, 1, 4294967289u},
+                                 {-1, " 12abc", 4294967295u, 65535, 12}};
+    expected.insert(postgres() ? expected.end() : expected.begin(), null_row);
+    for (const Row& want : expected) {
+        ASSERT_NE(reader(), nullptr) << reader.status().message();
+        Row got{};
+        RWCString text;
+        reader >> got.i >> text >> got.w >> got.i16 >> got.t_unsigned;
+        got.t = text.std();
+        EXPECT_EQ(got.i, want.i);
+        EXPECT_EQ(got.t, want.t);
+        EXPECT_EQ(got.w, want.w);
+        EXPECT_EQ(got.i16, want.i16);
+        EXPECT_EQ(got.t_unsigned, want.t_unsigned);
+        EXPECT_TRUE(reader.status().isValid()) << reader.status().message();
+    }
+    EXPECT_EQ(reader(), nullptr);
+    EXPECT_TRUE(reader.status().isValid());
+}
+
+TEST_F(RwdbTest, ReadingPastTheLastColumnIsAnError) {
+    RWDBReader reader = conn_.executeSql("select 5").table().reader();
+    ASSERT_NE(reader(), nullptr);
+    int first = 0;
+    int second = 42;
+    reader >> first >> second;
+    EXPECT_EQ(first, 5);
+    EXPECT_EQ(second, 42);
+    EXPECT_EQ(reader.status().errorCode(), RWDBStatus::kInvalidUsage);
+}
+
+class RwdbBulkReadTest : public RwdbTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(RwdbBulkReadTest, FetchesAtMostTheBufferSizePerCall) {
+    const size_t rows = GetParam();
+    FillNumbers(rows);
+    const RWDBResult result = conn_.executeSql("select id, txt from #n order by id");
+    ASSERT_TRUE(result.status().isValid()) << result.status().message();
+    RWDBBulkReader reader = result.table().bulkReader(conn_);
+    RWDBTBuffer<int> ids(kFetch);
+    RWDBTBuffer<RWCString> texts(kFetch);
+    reader << ids << texts;
+    ASSERT_TRUE(reader.isValid()) << reader.status().message();
+
+    std::vector<size_t> fetches;
+    size_t next_id = 0;
+    for (size_t n = 1; n != 0;) {
+        n = reader();
+        fetches.push_back(n);
+        for (size_t i = 0; i < n; ++i, ++next_id) {
+            ASSERT_EQ(ids[i], static_cast<int>(next_id));
+            EXPECT_FALSE(ids.isNull(i));
+            EXPECT_EQ(texts.isNull(i), next_id % 10 == 0);
+            EXPECT_EQ(texts[i].std(), next_id % 10 == 0 ? "" : "t" + std::to_string(next_id));
+        }
+    }
+    std::vector<size_t> expected(rows / kFetch, kFetch);
+    if (rows % kFetch != 0) {
+        expected.push_back(rows % kFetch);
+    }
+    expected.push_back(0);
+    EXPECT_EQ(fetches, expected);
+    EXPECT_TRUE(reader.status().isValid()) << reader.status().message();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RwdbBulkReadTest, ::testing::Values(0, 199, 200, 201, 450));
+
+TEST_F(RwdbTest, BulkReaderGivesNullIntsAsZero) {
+    Run("create table #z(i int)");
+    Run("insert into #z values(NULL)");
+    RWDBTBuffer<int> values(4);
+    values[0] = 99;
+    RWDBBulkReader reader = conn_.executeSql("select i from #z").table().bulkReader(conn_);
+    reader << values;
+    ASSERT_EQ(reader(), 1u);
+    EXPECT_EQ(values[0], 0);
+    EXPECT_TRUE(values.isNull(0));
+}
+
+class RwdbBulkInsertTest : public RwdbTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(RwdbBulkInsertTest, InsertsEveryRowInOneOperation) {
+    const size_t rows = GetParam();
+    FillNumbers(rows);
+    const std::vector<Cell> counts = Column(
+        "select count(*) from #n union all select count(txt) from #n "
+        "union all select count(distinct id) from #n");
+    EXPECT_EQ(counts,
+              (std::vector<Cell>{std::to_string(rows), std::to_string(rows - (rows + 9) / 10),
+                                 std::to_string(rows)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RwdbBulkInsertTest, ::testing::Values(0, 1, 2, 100000));
+
+TEST_F(RwdbTest, BulkInsertKeepsAwkwardTextIntact) {
+    const std::vector<std::string> texts = {
+        "tab\there", "new\nline", "back\\slash", "\\N", "it's", "\"dq\"", "cr\rx", "", "\xC3\xA9"};
+    Run("create table #a(k int, v varchar(20))");
+    RWDBTBuffer<int> keys(texts.size());
+    RWDBTBuffer<RWCString> values(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        keys[i] = static_cast<int>(i);
+        values[i] = texts[i];
+    }
+    RWDBBulkInserter inserter = database_.table("#a").bulkInserter(conn_);
+    inserter << keys << values;
+    ASSERT_TRUE(inserter.isValid());
+    ASSERT_TRUE(inserter.execute(texts.size()).status().isValid());
+    std::vector<Cell> expected(texts.begin(), texts.end());
+    EXPECT_EQ(Column("select v from #a order by k"), expected);
+}
+
+TEST_F(RwdbTest, BulkInsertIntoQualifiedTable) {
+    Run("create table zemdb..ids(id int)");
+    RWDBTBuffer<int> ids(3);
+    ids[0] = 1;
+    ids[1] = -2;
+    ids.setNull(2);
+    RWDBBulkInserter inserter = database_.table("zemdb..ids").bulkInserter(conn_);
+    inserter << ids;
+    ASSERT_TRUE(inserter.execute(3).status().isValid());
+    EXPECT_EQ(Column("select id from zemdb..ids order by id"),
+              postgres() ? (std::vector<Cell>{"-2", "1", std::nullopt})
+                         : (std::vector<Cell>{std::nullopt, "-2", "1"}));
+    // A named table also reads as a whole.
+    RWDBReader reader = database_.table("zemdb..ids").reader(conn_);
+    int rows = 0;
+    while (reader()) {
+        ++rows;
+    }
+    EXPECT_EQ(rows, 3);
+    EXPECT_TRUE(reader.status().isValid()) << reader.status().message();
+}
+
+TEST_F(RwdbTest, BulkInsertRefusesWhatItCannotDo) {
+    Run("create table #b(id int)");
+    RWDBTBuffer<int> ids(2);
+    {
+        RWDBBulkInserter unbound = database_.table("#b").bulkInserter(conn_);
+        EXPECT_EQ(unbound.execute(1).status().errorCode(), RWDBStatus::kInvalidUsage);
+    }
+    {
+        RWDBBulkInserter inserter = database_.table("#b").bulkInserter(conn_);
+        inserter << ids;
+        EXPECT_EQ(inserter.execute(3).status().errorCode(), RWDBStatus::kInvalidUsage);
+    }
+    {
+        RWDBBulkInserter missing = database_.table("#nope").bulkInserter(conn_);
+        missing << ids;
+        const RWDBStatus status = missing.execute(2).status();
+        EXPECT_EQ(status.errorCode(), RWDBStatus::kServerError);
+        EXPECT_NE(status.message(), "");
+    }
+    EXPECT_FALSE(conn_.executeSql("select 1").table().bulkInserter(conn_).isValid());
+    EXPECT_EQ(Column("select count(*) from #b"), std::vector<Cell>{"0"});
+}
+
+TEST_F(RwdbTest, TextLongerThanTheColumnIsTheBackendsBusiness) {
+    Run("create table #v(c varchar(255))");
+    const std::string long_text(300, 'x');
+    const RWDBStatus direct =
+        conn_.executeSql("insert into #v values('" + long_text + "')").status();
+    RWDBTBuffer<RWCString> values(2);
+    values[0] = "short";
+    values[1] = long_text;
+    RWDBBulkInserter inserter = database_.table("#v").bulkInserter(conn_);
+    inserter << values;
+    const RWDBStatus bulk = inserter.execute(2).status();
+    if (postgres()) {
+        // PostgreSQL rejects, and the bulk insert goes in as a whole or not at all.
+        EXPECT_EQ(direct.errorCode(), RWDBStatus::kServerError);
+        EXPECT_NE(direct.message().find("too long"), std::string::npos) << direct.message();
+        EXPECT_FALSE(bulk.isValid());
+        EXPECT_EQ(Column("select count(*) from #v"), std::vector<Cell>{"0"});
+    } else {
+        // SQLite keeps the whole text.
+        EXPECT_TRUE(direct.isValid()) << direct.message();
+        EXPECT_TRUE(bulk.isValid()) << bulk.message();
+        EXPECT_EQ(Column("select max(length(c)) from #v"), std::vector<Cell>{"300"});
+    }
+}
+
+TEST_F(RwdbTest, FailuresReportTheBackendsText) {
+    struct Failure {
+        const char* tsql;
+        const char* sqlite_text;
+        const char* postgres_text;
+    };
+    const Failure failures[] = {
+        {"selec 1", "syntax error", "syntax error"},
+        {"select x from zemdb..no_such_table", "no such table", "does not exist"},
+        {"select 1; select 2", "one statement", "multiple commands"},
+    };
+    for (const Failure& f : failures) {
+        const RWDBResult result = conn_.executeSql(f.tsql);
+        EXPECT_NE(result.status().errorCode(), 0) << f.tsql;
+        const std::string text = postgres() ? f.postgres_text : f.sqlite_text;
+        EXPECT_NE(result.status().message().find(text), std::string::npos)
+            << f.tsql << ": " << result.status().message();
+        RWDBBulkReader bulk = result.table().bulkReader(conn_);
+        EXPECT_FALSE(bulk.isValid());
+        EXPECT_EQ(bulk(), 0u);
+        // The connection stays usable.
+        EXPECT_EQ(Column("select 1"), std::vector<Cell>{"1"});
+    }
+    EXPECT_EQ(RWDBConnection().executeSql("select 1").status().errorCode(),
+              RWDBStatus::kNotConnected);
+}
+
+TEST_F(RwdbTest, OpeningAnUnreachableDatabaseGivesAnInvalidOne) {
+    const commdb::test::ServerInfo& i = db_->info();
+    const RWDBDatabase unknown = RWDBManager::database("oracle", i.serviceName, "", "", i.dbInfo);
+    EXPECT_FALSE(unknown.isValid());
+    EXPECT_NE(unknown.status().message().find("oracle"), std::string::npos);
+    const RWDBDatabase missing =
+        RWDBManager::database(i.lib, i.serviceName, i.user, i.password, "no_such_db");
+    EXPECT_FALSE(missing.isValid());
+    EXPECT_NE(missing.status().errorCode(), 0);
+    EXPECT_NE(missing.status().message(), "");
+    EXPECT_FALSE(missing.connection().isValid());
+    // The server type is not case-sensitive.
+    std::string upper = i.lib;
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    EXPECT_TRUE(
+        RWDBManager::database(upper, i.serviceName, i.user, i.password, i.dbInfo).isValid());
+}
+
+TEST_F(RwdbTest, FetchFailureInMidStreamIsNeverAShortEnd) {
+    // abs() of the smallest bigint overflows on both backends, at the fifth row
+    // (no ORDER BY, which would compute every value before the first row).
+    Run("create table #m(id int, v bigint)");
+    for (int id = 1; id <= 4; ++id) {
+        Run("insert into #m values(" + std::to_string(id) + ", " + std::to_string(-id) + ")");
+    }
+    Run("insert into #m values(5, -9223372036854775808)");
+    Run("insert into #m values(6, 6)");
+    const std::string sql = "select abs(v) from #m";
+
+    RWDBResult result = conn_.executeSql(sql);
+    ASSERT_TRUE(result.status().isValid()) << result.status().message();
+    RWDBReader reader = result.table().reader();
+    int rows = 0;
+    while (reader()) {
+        ++rows;
+    }
+    EXPECT_EQ(rows, 4);
+    EXPECT_EQ(reader.status().errorCode(), RWDBStatus::kServerError);
+
+    RWDBBulkReader bulk = conn_.executeSql(sql).table().bulkReader(conn_);
+    RWDBTBuffer<int> values(kFetch);
+    bulk << values;
+    EXPECT_EQ(bulk(), 0u);
+    EXPECT_FALSE(bulk.status().isValid());
+    EXPECT_EQ(Column("select 1"), std::vector<Cell>{"1"});
+}
+
+TEST_F(RwdbTest, NewStatementClosesThePreviousResult) {
+    FillNumbers(3000);  // more than one would drain before cancelling
+    RWDBReader first = conn_.executeSql("select id from #n order by id").table().reader();
+    ASSERT_NE(first(), nullptr);
+    EXPECT_EQ(Column("select count(*) from #n"), std::vector<Cell>{"3000"});
+    EXPECT_EQ(first(), nullptr);
+    EXPECT_EQ(first.status().errorCode(), RWDBStatus::kResultClosed);
+    // A result read to its end is not spoiled by the next statement.
+    RWDBReader done = conn_.executeSql("select 1").table().reader();
+    ASSERT_NE(done(), nullptr);
+    ASSERT_EQ(done(), nullptr);
+    Run("select 2");
+    EXPECT_TRUE(done.status().isValid());
+}
+
+TEST_F(RwdbTest, InjectedFaultsFailLikeRealOnes) {
+    FillNumbers(5);
+    auto injected = [](const RWDBStatus& status) {
+        return !status.isValid() && status.message().find("injected fault") != std::string::npos;
+    };
+    {
+        rwdb::fault::FailOpen(true);
+        const commdb::test::ServerInfo& i = db_->info();
+        EXPECT_TRUE(injected(
+            RWDBManager::database(i.lib, i.serviceName, i.user, i.password, i.dbInfo).status()));
+        EXPECT_TRUE(injected(database_.connection().status()));
+        RWDBConnection reopened = database_.connection();
+        EXPECT_FALSE(reopened.Reconnect());
+        rwdb::fault::FailOpen(false);
+        EXPECT_TRUE(database_.connection().isValid());
+    }
+    {
+        rwdb::fault::FailStatement(2);
+        EXPECT_TRUE(conn_.executeSql("select 1").status().isValid());
+        const RWDBResult failed = conn_.executeSql("select 1");
+        EXPECT_TRUE(injected(failed.status()));
+        EXPECT_EQ(failed.status().errorCode(), RWDBStatus::kServerError);
+        EXPECT_TRUE(conn_.executeSql("select 1").status().isValid());
+    }
+    {
+        rwdb::fault::FailFetch(3);
+        RWDBReader reader = conn_.executeSql("select id from #n order by id").table().reader();
+        EXPECT_NE(reader(), nullptr);
+        EXPECT_NE(reader(), nullptr);
+        EXPECT_EQ(reader(), nullptr);
+        EXPECT_TRUE(injected(reader.status()));
+
+        rwdb::fault::FailFetch(3);
+        RWDBBulkReader bulk = conn_.executeSql("select id from #n").table().bulkReader(conn_);
+        RWDBTBuffer<int> ids(kFetch);
+        bulk << ids;
+        EXPECT_EQ(bulk(), 0u);
+        EXPECT_TRUE(injected(bulk.status()));
+    }
+    {
+        rwdb::fault::FailBulkInsert(true);
+        RWDBTBuffer<int> ids(2);
+        RWDBTBuffer<RWCString> texts(2);
+        RWDBBulkInserter inserter = database_.table("#n").bulkInserter(conn_);
+        inserter << ids << texts;
+        EXPECT_TRUE(injected(inserter.execute(2).status()));
+        rwdb::fault::FailBulkInsert(false);
+        EXPECT_EQ(Column("select count(*) from #n"), std::vector<Cell>{"5"});
+    }
+}
+
+TEST_F(RwdbTest, ReconnectGivesAFreshSession) {
+    Run("create table #gone(c int)");
+    EXPECT_TRUE(conn_.IsAlive());
+    ASSERT_TRUE(conn_.Reconnect()) << conn_.status().message();
+    EXPECT_TRUE(conn_.IsAlive());
+    EXPECT_FALSE(conn_.executeSql("select c from #gone").status().isValid());
+    EXPECT_EQ(Column("select convert(int, ' 3')"), std::vector<Cell>{"3"});
+}
+
+// PostgreSQL only from here: the server is a separate process.
+
+TEST_F(RwdbTest, KilledServerSessionIsSeenAndRepaired) {
+    if (!postgres()) {
+        GTEST_SKIP() << "an embedded database has no server session to kill";
+    }
+    const std::vector<Cell> pid = Column("select pg_backend_pid()");
+    ASSERT_EQ(pid.size(), 1u);
+    RWDBConnection admin = database_.connection();
+    Run(admin, "select pg_terminate_backend(" + *pid[0] + ")");
+    const std::string gone = "select count(*) from pg_stat_activity where pid = " + *pid[0];
+    for (int i = 0; i < 200 && Column(admin, gone) != std::vector<Cell>{"0"}; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // The server's goodbye is in the socket before it forgets the session.
+    EXPECT_FALSE(conn_.IsAlive());
+    EXPECT_FALSE(conn_.executeSql("select 1").status().isValid());
+    ASSERT_TRUE(conn_.Reconnect()) << conn_.status().message();
+    EXPECT_TRUE(conn_.IsAlive());
+    EXPECT_EQ(Column("select convert(int, '8')"), std::vector<Cell>{"8"});
+}
+
+TEST_F(RwdbTest, PasswordWithQuotesAndBlanksWorksAndNeverShows) {
+    if (!postgres()) {
+        GTEST_SKIP() << "SQLite takes no password";
+    }
+    const std::string password = "p4ss 'wo\"rd' ;\\ x";
+    commdb::test::TestRole role(*db_, password);
+    const commdb::test::ServerInfo& i = role.info();
+    RWDBDatabase good = RWDBManager::database(i.lib, i.serviceName, i.user, i.password, i.dbInfo);
+    ASSERT_TRUE(good.isValid()) << good.status().message();
+    RWDBConnection conn = good.connection();
+    ASSERT_TRUE(conn.isValid()) << conn.status().message();
+    EXPECT_EQ(Column(conn, "select current_user"), std::vector<Cell>{role.name()});
+
+    const std::string wrong = "wr0ng 'pass\" word";
+    RWDBDatabase bad = RWDBManager::database(i.lib, i.serviceName, i.user, wrong, i.dbInfo);
+    EXPECT_FALSE(bad.isValid());
+    std::vector<std::string> messages = {
+        bad.status().message(), bad.connection().status().message(),
+        conn.executeSql("selec 1").status().message(),
+        conn.executeSql("select '" + password + "'x").status().message()};
+    EXPECT_NE(messages[0].find("password authentication failed"), std::string::npos) << messages[0];
+    for (const std::string& m : messages) {
+        EXPECT_EQ(m.find(password), std::string::npos) << m;
+        EXPECT_EQ(m.find(wrong), std::string::npos) << m;
+        EXPECT_EQ(m.find("wr0ng"), std::string::npos) << m;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// Locating and opening SQLite databases.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <vector>
+
+#include "internal.h"
+
+namespace rwdb::sqlite {
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+constexpr const char kSuffix[] = ".db";
+
+bool IsIdentifier(const std::string& name) {
+    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) {
+        return false;
+    }
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    });
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Stems of <directory>/*.db that can be attached under their name, sorted.
+std::vector<std::string> DatabaseStems(const std::string& directory) {
+    std::vector<std::string> stems;
+    DIR* dir = opendir(directory.c_str());
+    if (!dir) {
+        return stems;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string file = entry->d_name;
+        const size_t suffix = sizeof(kSuffix) - 1;
+        if (file.size() <= suffix || file.compare(file.size() - suffix, suffix, kSuffix) != 0) {
+            continue;
+        }
+        std::string stem = file.substr(0, file.size() - suffix);
+        // main and temp are SQLite's own schema names.
+        if (IsIdentifier(stem) && stem != "main" && stem != "temp" &&
+            IsRegularFile(directory + "/" + file)) {
+            stems.push_back(std::move(stem));
+        }
+    }
+    closedir(dir);
+    std::sort(stems.begin(), stems.end());
+    return stems;
+}
+
+// convert(int, x): an int, or NULL when x is not one.
+void ToInt(sqlite3_context* context, int, sqlite3_value** argv) {
+    sqlite3_value* x = argv[0];
+    switch (sqlite3_value_type(x)) {
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 v = sqlite3_value_int64(x);
+            if (v >= INT32_MIN && v <= INT32_MAX) {
+                sqlite3_result_int64(context, v);
+                return;
+            }
+            break;
+        }
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(x));
+            int32_t v = 0;
+            if (detail::StrictInt32(text, static_cast<size_t>(sqlite3_value_bytes(x)), v)) {
+                sqlite3_result_int(context, v);
+                return;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    sqlite3_result_null(context);
+}
+
+bool Exec(sqlite3* db, const char* sql, RWDBStatus& status) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        status = Failure(db, sql);
+        return false;
+    }
+    return true;
+}
+
+bool Attach(sqlite3* db, const std::string& path, const std::string& name, RWDBStatus& status) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS ?2", -1, &raw, nullptr) != SQLITE_OK) {
+        status = Failure(db, "attach " + path);
+        return false;
+    }
+    StmtHandle stmt(raw);
+    sqlite3_bind_text(raw, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(raw, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(raw) != SQLITE_DONE) {
+        status = Failure(db, "attach " + path);
+        return false;
+    }
+    // The stem is an identifier, so it needs no quoting beyond this.
+    const std::string wal = "PRAGMA \"" + name + "\".journal_mode=WAL";
+    return Exec(db, wal.c_str(), status);
+}
+
+}  // namespace
+
+RWDBStatus Failure(sqlite3* db, const std::string& context) {
+    const char* message = db ? sqlite3_errmsg(db) : "out of memory";
+    return RWDBStatus(RWDBStatus::kServerError, std::string(message) + " (" + context + ")");
+}
+
+DbHandle SqliteBackend::OpenSession(RWDBStatus& status) const {
+    const std::string primary_path = directory_ + "/" + primary_ + kSuffix;
+    if (!IsRegularFile(primary_path)) {
+        status = RWDBStatus(RWDBStatus::kNotConnected,
+                            "sqlite: database file " + primary_path + " does not exist");
+        return nullptr;
+    }
+    sqlite3* raw = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(":memory:", &raw, flags, nullptr);
+    DbHandle db(raw);
+    if (rc != SQLITE_OK) {
+        status = Failure(raw, "open");
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    if (!Exec(raw, "PRAGMA case_sensitive_like=ON; PRAGMA temp_store=MEMORY", status)) {
+        return nullptr;
+    }
+    if (sqlite3_create_function_v2(raw, "commdb_toint", 1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   ToInt, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        status = Failure(raw, "register commdb_toint");
+        return nullptr;
+    }
+    std::vector<std::string> stems = DatabaseStems(directory_);
+    // The primary first, so that the attach limit never drops it.
+    std::stable_partition(stems.begin(), stems.end(),
+                          [&](const std::string& stem) { return stem == primary_; });
+    for (const std::string& stem : stems) {
+        if (!Attach(raw, directory_ + "/" + stem + kSuffix, stem, status)) {
+            return nullptr;
+        }
+    }
+    status = RWDBStatus();
+    return db;
+}
+
+std::unique_ptr<detail::BackendConnection> SqliteBackend::Connect(RWDBStatus& status) const {
+    DbHandle db = OpenSession(status);
+    if (!db) {
+        return nullptr;
+    }
+    return std::make_unique<SqliteConnection>(*this, std::move(db));
+}
+
+bool SqliteConnection::Reconnect(RWDBStatus& status) {
+    db_.reset();
+    db_ = backend_.OpenSession(status);
+    return db_ != nullptr;
+}
+
+}  // namespace rwdb::sqlite
+
+namespace rwdb::detail {
+
+std::unique_ptr<Backend> OpenSqlite(const OpenParams& params, RWDBStatus& status) {
+    if (!sqlite::IsIdentifier(params.database_name)) {
+        status = RWDBStatus(
+            RWDBStatus::kInvalidUsage,
+            "sqlite: database name \"" + params.database_name + "\" is not an identifier");
+        return nullptr;
+    }
+    auto backend =
+        std::make_unique<sqlite::SqliteBackend>(params.server_name, params.database_name);
+    // One session proves the files are there and usable.
+    if (!backend->Connect(status)) {
+        return nullptr;
+    }
+    return backend;
+}
+
+}  // namespace rwdb::detail

@@ -1,0 +1,120 @@
+// Statements and their row streams: prepare, then step.
+#include "internal.h"
+
+namespace rwdb::sqlite {
+namespace {
+
+class SqliteCursor : public detail::Cursor {
+  public:
+    // `stmt` has been stepped once; `has_row` tells whether that gave a row.
+    SqliteCursor(sqlite3* db, StmtHandle stmt, bool has_row)
+        : db_(db),
+          stmt_(std::move(stmt)),
+          columns_(static_cast<size_t>(sqlite3_column_count(stmt_.get()))),
+          pending_(has_row) {
+        if (!has_row) {
+            stmt_.reset();
+        }
+    }
+
+    bool Next() override {
+        if (pending_) {
+            pending_ = false;
+            return true;
+        }
+        if (!stmt_) {
+            return false;
+        }
+        const int rc = sqlite3_step(stmt_.get());
+        if (rc == SQLITE_ROW) {
+            return true;
+        }
+        if (rc != SQLITE_DONE) {
+            status_ = Failure(db_, "fetch");
+        }
+        stmt_.reset();
+        return false;
+    }
+
+    size_t ColumnCount() const override { return columns_; }
+
+    bool IsNull(size_t column) const override {
+        return sqlite3_column_type(stmt_.get(), Index(column)) == SQLITE_NULL;
+    }
+
+    int64_t Integer(size_t column) const override {
+        sqlite3_stmt* stmt = stmt_.get();
+        const int i = Index(column);
+        if (sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            return detail::LeadingInteger(text, static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+        }
+        return sqlite3_column_int64(stmt, i);  // NULL 0; REAL truncated
+    }
+
+    void Text(size_t column, std::string& out) const override {
+        sqlite3_stmt* stmt = stmt_.get();
+        const int i = Index(column);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        out.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+    }
+
+    void Close() override {
+        pending_ = false;
+        stmt_.reset();
+    }
+
+  private:
+    static int Index(size_t column) { return static_cast<int>(column); }
+
+    sqlite3* db_;
+    StmtHandle stmt_;  // null once the stream ended
+    size_t columns_;
+    bool pending_;  // the row of the first step is not yet handed out
+};
+
+}  // namespace
+
+StmtHandle SqliteConnection::Prepare(const std::string& sql, RWDBStatus& status) {
+    const char* tail = nullptr;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_.get(), sql.c_str(), static_cast<int>(sql.size() + 1), &raw, &tail) !=
+        SQLITE_OK) {
+        status = Failure(db_.get(), "prepare");
+        return nullptr;
+    }
+    StmtHandle stmt(raw);
+    // Only blanks, ';' and comments may follow: one statement per call.
+    sqlite3_stmt* next = nullptr;
+    const int rc = sqlite3_prepare_v2(db_.get(), tail, -1, &next, nullptr);
+    if (next || rc != SQLITE_OK) {
+        sqlite3_finalize(next);
+        status = RWDBStatus(RWDBStatus::kInvalidUsage, "one statement per executeSql");
+        return nullptr;
+    }
+    status = RWDBStatus();
+    return stmt;
+}
+
+std::unique_ptr<detail::Cursor> SqliteConnection::Execute(const std::string& sql,
+                                                          RWDBStatus& status) {
+    if (!db_) {
+        status = RWDBStatus(RWDBStatus::kNotConnected, "not connected");
+        return nullptr;
+    }
+    StmtHandle stmt = Prepare(sql, status);
+    if (!stmt) {
+        return nullptr;
+    }
+    const int rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        status = Failure(db_.get(), "execute");
+        return nullptr;
+    }
+    if (sqlite3_column_count(stmt.get()) == 0) {
+        return nullptr;
+    }
+    return std::make_unique<SqliteCursor>(db_.get(), std::move(stmt), rc == SQLITE_ROW);
+}
+
+}  // namespace rwdb::sqlite

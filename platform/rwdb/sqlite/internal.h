@@ -1,0 +1,58 @@
+// The SQLite backend's classes (see rwdb.h for how databases are located).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+
+#include "../backend.h"
+
+namespace rwdb::sqlite {
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StmtFinalizer {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
+using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+// The backend's failure status: SQLite's own text for the last error.
+RWDBStatus Failure(sqlite3* db, const std::string& context);
+
+class SqliteBackend : public detail::Backend {
+  public:
+    SqliteBackend(std::string directory, std::string primary)
+        : directory_(std::move(directory)), primary_(std::move(primary)) {}
+    Dialect dialect() const override { return Dialect::kSqlite; }
+    std::unique_ptr<detail::BackendConnection> Connect(RWDBStatus& status) const override;
+    // An open session on the database files, or null with `status`.
+    DbHandle OpenSession(RWDBStatus& status) const;
+
+  private:
+    std::string directory_;
+    std::string primary_;  // the database name; <directory>/<primary>.db must exist
+};
+
+class SqliteConnection : public detail::BackendConnection {
+  public:
+    SqliteConnection(const SqliteBackend& backend, DbHandle db)
+        : backend_(backend), db_(std::move(db)) {}
+    std::unique_ptr<detail::Cursor> Execute(const std::string& sql, RWDBStatus& status) override;
+    RWDBStatus BulkInsert(const std::string& table, const std::vector<detail::BulkColumn>& columns,
+                          size_t rows) override;
+    bool IsAlive() override { return db_ != nullptr; }
+    bool Reconnect(RWDBStatus& status) override;
+
+  private:
+    // Prepares exactly one statement; null with `status` otherwise (an empty
+    // text gives null with a valid status).
+    StmtHandle Prepare(const std::string& sql, RWDBStatus& status);
+
+    const SqliteBackend& backend_;  // outlives its connections (held by the database)
+    DbHandle db_;
+};
+
+}  // namespace rwdb::sqlite
