@@ -234,7 +234,11 @@ int COskCommDBInternal::GetDevIPByDevID(const std::list<unsigned int>& devids,
                     }
                 },
                 std::numeric_limits<std::size_t>::max(), &result);
-            return rc < 0 ? rc : static_cast<int>(ips.size());
+            if (rc < 0) {
+                ips.clear();
+                return rc;
+            }
+            return static_cast<int>(ips.size());
         } catch (...) {
             frame.Log("GetDevIPByDevID() error! ");
             frame.PrintStatus(result.status(), COMMDB_HERE);

@@ -181,6 +181,12 @@ TEST_F(DevById, ListLookups) {
     EXPECT_EQ(db->GetDevIPByDevID({1, 99}, ips), 1);
     EXPECT_EQ(ips, (Map{{1, "10.0.0.1"}}));
 
+    // A fetch that fails after the first row fails the lookup; nothing half-read remains.
+    rwdb::fault::FailFetch(2);
+    EXPECT_EQ(db->GetDevIPByDevID(std::list<unsigned int>{}, ips), DBRC_FAILURE);
+    EXPECT_TRUE(ips.empty());
+    rwdb::fault::Reset();
+
     Map values;
     EXPECT_EQ(db->GetAttrValueByDevID({}, 31, values), 3);
     EXPECT_EQ(values[4294967295u], "7x");

@@ -69,10 +69,12 @@ bool CommDBFrame::Ready() const {
     return false;
 }
 
-void CommDBFrame::LogFailure(const char* failure_text, const std::string& sql,
+void CommDBFrame::LogFailure(const commdb::OnFailure& on_failure, const std::string& sql,
                              const RWDBStatus& status, commdb::SourcePos pos) {
-    Log(failure_text);
-    Kit().RunLog(3, "%s", sql.c_str());
+    Log(on_failure.text);
+    if (on_failure.echo_sql) {
+        Kit().RunLog(3, "%s", sql.c_str());
+    }
     PrintStatus(status, pos);
 }
 

@@ -123,11 +123,7 @@ class CommDBFrame {
         const bool failed = on_failure.result_status ? !result.status().isValid()
                                                      : reader.status().errorCode() != 0;
         if (failed) {
-            Log(on_failure.text);
-            if (on_failure.echo_sql) {
-                Kit().RunLog(3, "%s", sql.c_str());
-            }
-            PrintStatus(result.status(), pos);
+            LogFailure(on_failure, sql, result.status(), pos);
             return DBRC_FAILURE;
         }
         int rows = 0;
@@ -135,12 +131,18 @@ class CommDBFrame {
             row(reader);
             ++rows;
         }
+        // A fetch that fails after some rows is a failure, not a short answer.
+        if (reader.status().errorCode() != 0) {
+            LogFailure(on_failure, sql, reader.status(), pos);
+            return DBRC_FAILURE;
+        }
         return rows;
     }
 
-    // The failure triple: the member's text, the SQL, the database status.
-    void LogFailure(const char* failure_text, const std::string& sql, const RWDBStatus& status,
-                    commdb::SourcePos pos);
+    // The failure triple: the member's text, the SQL (unless the member leaves
+    // it out), the database status.
+    void LogFailure(const commdb::OnFailure& on_failure, const std::string& sql,
+                    const RWDBStatus& status, commdb::SourcePos pos);
     void LogException(const char* text, commdb::ExceptionLog log);
     // RunLog(text, 3, ""), the form nearly every member message takes.
     void Log(const std::string& text);
