@@ -28,10 +28,11 @@ class Cursor {
     // statement itself, so that its status was known.
     virtual bool Next() = 0;
     virtual size_t ColumnCount() const = 0;
-    // Columns of the current row.
-    virtual bool IsNull(size_t column) const = 0;
-    virtual int64_t Integer(size_t column) const = 0;              // like atoi for text; NULL 0
-    virtual void Text(size_t column, std::string& out) const = 0;  // NULL ""
+    // A column of the current row; false when it is NULL (then 0 or "").
+    // Text reads into a number like atoi. One call per value: this is the
+    // bulk read's inner loop.
+    virtual bool Integer(size_t column, int64_t& value) const = 0;
+    virtual bool Text(size_t column, std::string& out) const = 0;
     // Ends the stream early (the backend may have to discard or cancel the
     // rest); Next() then gives false. Safe to call more than once.
     virtual void Close() = 0;

@@ -102,10 +102,17 @@ class Translator {
 
     void Step() {
         const char c = in_[pos_];
-        if (c == '\'' || c == '"') {
-            Copy(QuotedEnd(c));
-        } else if ((c == '-' && At(pos_ + 1) == '-') || (c == '/' && At(pos_ + 1) == '*')) {
+        if ((c == '-' && At(pos_ + 1) == '-') || (c == '/' && At(pos_ + 1) == '*')) {
             Copy(CommentEnd());
+        } else if (IsSpace(c)) {
+            Copy(pos_ + 1);
+        } else if (ended_) {
+            out_.error = "one statement per call: text follows ';'";
+        } else if (c == ';') {
+            ended_ = true;
+            Copy(pos_ + 1);
+        } else if (c == '\'' || c == '"') {
+            Copy(QuotedEnd(c));
         } else if (c == '#') {
             TempName();
         } else if (IsNameStart(c)) {
@@ -204,6 +211,7 @@ class Translator {
     std::string_view in_;
     Dialect dialect_;
     size_t pos_ = 0;
+    bool ended_ = false;  // a ';' ended the statement: only blanks and comments may follow
     Translation out_;
 };
 

@@ -66,6 +66,9 @@ const Case kCases[] = {
     {"select t.in from t", "select t.in from t", nullptr},
     {"", "", nullptr},
     {"#", "#", nullptr},
+    // One statement, with or without its ';'.
+    {"select 1; -- done\n", "select 1; -- done\n", nullptr},
+    {"select 'a;b' from t ;  ", "select 'a;b' from t ;  ", nullptr},
 };
 
 class TranslateTest : public ::testing::TestWithParam<Case> {};
@@ -82,10 +85,11 @@ TEST_P(TranslateTest, GivesTheBackendText) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TranslateTest, ::testing::ValuesIn(kCases));
 
-TEST(TranslateRefusal, EmptyInListIsAnError) {
+TEST(TranslateRefusal, EmptyInListAndSecondStatementAreErrors) {
     for (const char* tsql :
          {"select a from t where id in ()", "where id IN (  )", "where id not in(\n)",
-          "select 'x' from t where a in ( ) and b = 'in ()'"}) {
+          "select 'x' from t where a in ( ) and b = 'in ()'", "select 1; select 2",
+          "select 'it''s'; drop table t", "select 1;;", "select 1; /* c */ x"}) {
         for (Dialect dialect : {Dialect::kSqlite, Dialect::kPostgres}) {
             const Translation t = TranslateSql(tsql, dialect);
             EXPECT_NE(t.error, "") << tsql;

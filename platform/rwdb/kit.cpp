@@ -233,7 +233,9 @@ struct ReaderState {
     void ReadNumber(T& value) {
         size_t c = 0;
         if (NextColumn(c)) {
-            value = Wrap<T>(rows->cursor->Integer(c));
+            int64_t wide = 0;
+            rows->cursor->Integer(c, wide);
+            value = Wrap<T>(wide);
         }
     }
     void ReadText(std::string& value) {
@@ -263,25 +265,24 @@ struct BulkReaderState {
         for (const auto& buffer : buffers) {
             std::visit([&](auto* b) { capacity = std::min(capacity, b->entries()); }, buffer);
         }
+        if (rows->cursor && buffers.size() > rows->cursor->ColumnCount()) {
+            status = Usage("bulk reader: " + std::to_string(buffers.size()) + " buffers bound to " +
+                           std::to_string(rows->cursor->ColumnCount()) + " columns");
+            return 0;
+        }
         size_t count = 0;
-        std::string text;
         while (count < capacity && rows->Advance()) {
             const Cursor& cursor = *rows->cursor;
-            if (buffers.size() > cursor.ColumnCount()) {
-                status =
-                    Usage("bulk reader: " + std::to_string(buffers.size()) + " buffers bound to " +
-                          std::to_string(cursor.ColumnCount()) + " columns");
-                return 0;
-            }
             for (size_t c = 0; c < buffers.size(); ++c) {
-                const bool null = cursor.IsNull(c);
                 if (auto* const* ints = std::get_if<RWDBTBuffer<int>*>(&buffers[c])) {
-                    (**ints)[count] = null ? 0 : Wrap<int>(cursor.Integer(c));
-                    null ? (*ints)->setNull(count) : (*ints)->unsetNull(count);
+                    int64_t value = 0;
+                    const bool present = cursor.Integer(c, value);
+                    (**ints)[count] = Wrap<int>(value);
+                    present ? (*ints)->unsetNull(count) : (*ints)->setNull(count);
                 } else {
                     RWDBTBuffer<RWCString>& texts = *std::get<RWDBTBuffer<RWCString>*>(buffers[c]);
-                    cursor.Text(c, texts[count].std());
-                    null ? texts.setNull(count) : texts.unsetNull(count);
+                    const bool present = cursor.Text(c, texts[count].std());
+                    present ? texts.unsetNull(count) : texts.setNull(count);
                 }
             }
             ++count;

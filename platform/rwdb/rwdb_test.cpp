@@ -416,7 +416,7 @@ TEST_F(RwdbTest, FailuresReportTheBackendsText) {
     const Failure failures[] = {
         {"selec 1", "syntax error", "syntax error"},
         {"select x from zemdb..no_such_table", "no such table", "does not exist"},
-        {"select 1; select 2", "one statement", "multiple commands"},
+        {"select 1; select 2", "one statement", "one statement"},
     };
     for (const Failure& f : failures) {
         const RWDBResult result = conn_.executeSql(f.tsql);

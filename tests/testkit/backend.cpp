@@ -144,15 +144,18 @@ std::string BackendName() {
     return name.empty() ? "sqlite" : name;
 }
 
-bool SkipUnlessBackendAvailable() {
-    if (BackendName() != "postgresql") {
-        return false;
-    }
+bool PostgresConfigured() {
 #ifdef COMMDB_TESTKIT_WITH_POSTGRESQL
-    if (!Env("COMMDB_TEST_PG_HOST").empty() && !Env("COMMDB_TEST_PG_PORT").empty()) {
+    return !Env("COMMDB_TEST_PG_HOST").empty() && !Env("COMMDB_TEST_PG_PORT").empty();
+#else
+    return false;
+#endif
+}
+
+bool SkipUnlessBackendAvailable() {
+    if (BackendName() != "postgresql" || PostgresConfigured()) {
         return false;
     }
-#endif
     if (Env("COMMDB_TEST_REQUIRE_PG") == "1") {
         ADD_FAILURE() << "PostgreSQL is required (COMMDB_TEST_REQUIRE_PG=1) but "
                          "COMMDB_TEST_PG_HOST/COMMDB_TEST_PG_PORT are not set";
@@ -170,6 +173,11 @@ struct TestDatabase::Impl {
 };
 
 std::unique_ptr<TestDatabase> TestDatabase::Create(std::vector<std::string> names) {
+    return CreateOn(BackendName(), std::move(names));
+}
+
+std::unique_ptr<TestDatabase> TestDatabase::CreateOn(const std::string& backend,
+                                                     std::vector<std::string> names) {
     if (names.empty()) {
         throw std::runtime_error("TestDatabase: no database names");
     }
@@ -182,7 +190,7 @@ std::unique_ptr<TestDatabase> TestDatabase::Create(std::vector<std::string> name
     std::unique_ptr<TestDatabase> db(new TestDatabase());
     db->impl_ = std::make_unique<Impl>();
     Impl& impl = *db->impl_;
-    impl.backend = BackendName();
+    impl.backend = backend;
     if (impl.backend == "sqlite") {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "commdb-db.XXXXXX").string();

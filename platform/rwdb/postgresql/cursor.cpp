@@ -48,20 +48,19 @@ class PostgresCursor : public detail::Cursor {
 
     size_t ColumnCount() const override { return columns_; }
 
-    bool IsNull(size_t column) const override {
-        return PQgetisnull(row_.get(), 0, Index(column)) != 0;
-    }
-
-    int64_t Integer(size_t column) const override {
+    bool Integer(size_t column, int64_t& value) const override {
         const int i = Index(column);
-        return detail::LeadingInteger(PQgetvalue(row_.get(), 0, i),
-                                      static_cast<size_t>(PQgetlength(row_.get(), 0, i)));
+        // A NULL reads as "", which parses as 0.
+        value = detail::LeadingInteger(PQgetvalue(row_.get(), 0, i),
+                                       static_cast<size_t>(PQgetlength(row_.get(), 0, i)));
+        return PQgetisnull(row_.get(), 0, i) == 0;
     }
 
-    void Text(size_t column, std::string& out) const override {
+    bool Text(size_t column, std::string& out) const override {
         const int i = Index(column);
         out.assign(PQgetvalue(row_.get(), 0, i),
                    static_cast<size_t>(PQgetlength(row_.get(), 0, i)));
+        return PQgetisnull(row_.get(), 0, i) == 0;
     }
 
     void Close() override {
@@ -112,8 +111,9 @@ std::unique_ptr<detail::Cursor> PostgresConnection::Execute(const std::string& s
         status = RWDBStatus(RWDBStatus::kNotConnected, "postgresql: connection to server lost");
         return nullptr;
     }
-    // The extended protocol runs exactly one statement per call.
-    if (!PQsendQueryParams(conn_.get(), sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)) {
+    // The translator has refused a second statement; the simple protocol is
+    // the cheaper round trip.
+    if (!PQsendQuery(conn_.get(), sql.c_str())) {
         status = ResultFailure(nullptr);
         return nullptr;
     }

@@ -38,25 +38,36 @@ class SqliteCursor : public detail::Cursor {
 
     size_t ColumnCount() const override { return columns_; }
 
-    bool IsNull(size_t column) const override {
-        return sqlite3_column_type(stmt_.get(), Index(column)) == SQLITE_NULL;
-    }
-
-    int64_t Integer(size_t column) const override {
+    bool Integer(size_t column, int64_t& value) const override {
         sqlite3_stmt* stmt = stmt_.get();
         const int i = Index(column);
-        if (sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            return detail::LeadingInteger(text, static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+        switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_NULL:
+                value = 0;
+                return false;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                value = detail::LeadingInteger(text,
+                                               static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+                return true;
+            }
+            default:
+                value = sqlite3_column_int64(stmt, i);  // REAL truncated
+                return true;
         }
-        return sqlite3_column_int64(stmt, i);  // NULL 0; REAL truncated
     }
 
-    void Text(size_t column, std::string& out) const override {
+    bool Text(size_t column, std::string& out) const override {
         sqlite3_stmt* stmt = stmt_.get();
         const int i = Index(column);
+        // NULL is the only value without text (an empty blob reads as NULL too).
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-        out.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+        if (!text) {
+            out.clear();
+            return false;
+        }
+        out.assign(text, static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+        return true;
     }
 
     void Close() override {

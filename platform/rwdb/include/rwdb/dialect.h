@@ -9,6 +9,7 @@
 //   convert(int, x)      -> an int when x is optional blanks, an optional sign and
 //                           digits within int32, optional blanks; else NULL
 //   in ( )               -> refused (error), as a T-SQL server refuses it
+//   a second statement   -> refused: one statement per call (a trailing ';' is fine)
 #pragma once
 
 #include <string>

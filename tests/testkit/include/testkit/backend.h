@@ -24,6 +24,11 @@ class TestDatabase {
     // std::runtime_error when that cannot be made.
     static std::unique_ptr<TestDatabase> Create(std::vector<std::string> names = {"zemdb",
                                                                                   "topodb"});
+    // The same on a named backend ("sqlite" or "postgresql"), whatever
+    // COMMDB_TEST_BACKEND says: for programs that compare backends side by side.
+    static std::unique_ptr<TestDatabase> CreateOn(const std::string& backend,
+                                                  std::vector<std::string> names = {"zemdb",
+                                                                                    "topodb"});
     // Removes everything; on PostgreSQL also when connections are still open.
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
@@ -52,6 +57,8 @@ bool SkipUnlessBackendAvailable();
 
 // The backend COMMDB_TEST_BACKEND names: "sqlite" or "postgresql".
 std::string BackendName();
+// True when COMMDB_TEST_PG_* name a test server (and this build has PostgreSQL).
+bool PostgresConfigured();
 
 // PostgreSQL only: a login role with a password for the duration of a test,
 // reached over TCP 127.0.0.1 (scram). The password goes to the server only as a
