@@ -270,4 +270,18 @@ TEST(AdaptersUninitialised, GuardedMembersFailWithoutTouchingTheConverter) {
     commdb::test::ResetEngine();
 }
 
+TEST(AdaptersUninitialised, NoConverterMeansNoSeparatorNotACrash) {
+    commdb::test::ResetEngine();
+    NORVsac::ProductResourceIDConvert::SetAvailableForTest(false);
+    COskCommDBEngine* facade = COskCommDBEngine::Instance("NoConverter");
+    EXPECT_EQ(facade->GetNEDNSeparator(), "");
+    EXPECT_EQ(facade->GetLocalNM(), "");
+    EXPECT_TRUE(facade->IsDevResDN("NE=1,slot=2"));
+    EXPECT_EQ(facade->GetDevResDN("NE=1,slot=2"), "NE=1,slot=2");
+    std::string out;
+    EXPECT_EQ(facade->AdpLinkLRDN2LRObj(0, "NM1/NE=1", 0, out), DBRC_FAILURE);
+    NORVsac::ProductResourceIDConvert::SetAvailableForTest(true);
+    commdb::test::ResetEngine();
+}
+
 }  // namespace
