@@ -83,6 +83,42 @@ int WithRetries(COskCommDBInternal& engine, Attempt&& attempt) {
     return DBRC_FAILURE;
 }
 
+// Rows of (device id, value) into out, the first value per device, keeping
+// only the wanted devices (all when none is named). A failure leaves out
+// empty; a caught exception is logged with the statement's status.
+int ReadValuesByDevice(COskCommDBInternal& engine, LeaseForm form, const std::string& sql,
+                       const commdb::OnFailure& on_failure, const char* exception_text,
+                       const std::set<unsigned int>& wanted,
+                       std::map<unsigned int, std::string>& out) {
+    CommDBFrame frame(engine);
+    return frame.Run(form, exception_text, [&](RWDBConnection& conn) {
+        out.clear();
+        RWDBResult result;
+        try {
+            const int rc = frame.ReadRows(
+                conn, sql, on_failure, COMMDB_HERE,
+                [&](RWDBReader& reader) {
+                    unsigned int id = 0;
+                    RWCString value;
+                    reader >> id >> value;
+                    if (wanted.empty() || wanted.count(id) != 0) {
+                        out.emplace(id, value.std());
+                    }
+                },
+                std::numeric_limits<std::size_t>::max(), &result);
+            if (rc < 0) {
+                out.clear();
+                return rc;
+            }
+            return static_cast<int>(out.size());
+        } catch (...) {
+            frame.Log(exception_text);
+            frame.PrintStatus(result.status(), COMMDB_HERE);
+            return static_cast<int>(DBRC_FAILURE);
+        }
+    });
+}
+
 }  // namespace
 
 int COskCommDBInternal::GetDevName(unsigned int devid, std::string& name) {
@@ -212,83 +248,33 @@ int COskCommDBInternal::GetDevTypeAndVersionName(unsigned short typeID, unsigned
 
 int COskCommDBInternal::GetDevIPByDevID(const std::list<unsigned int>& devids,
                                         std::map<unsigned int, std::string>& ips) {
-    CommDBFrame frame(*this);
-    return frame.Run(LeaseForm::kFlagged, "GetDevIPByDevID() error! ", [&](RWDBConnection& conn) {
-        ips.clear();
-        const std::string sql = FormatSql(
-            "select distinct devid, value as ipaddr from %s where attrid = %d and "
-            "maintype = %d",
-            GetFullName("tbl_ResAttr").c_str(), kAttrIP, kDevice);
-        std::set<unsigned int> wanted;
-        CopyListContent2Set(devids, wanted);
-        RWDBResult result;
-        try {
-            const int rc = frame.ReadRows(
-                conn, sql, commdb::OnFailure("GetDevIPByDevID() failure!", false), COMMDB_HERE,
-                [&](RWDBReader& reader) {
-                    unsigned int id = 0;
-                    RWCString value;
-                    reader >> id >> value;
-                    if (wanted.empty() || wanted.count(id) != 0) {
-                        ips.emplace(id, value.std());
-                    }
-                },
-                std::numeric_limits<std::size_t>::max(), &result);
-            if (rc < 0) {
-                ips.clear();
-                return rc;
-            }
-            return static_cast<int>(ips.size());
-        } catch (...) {
-            frame.Log("GetDevIPByDevID() error! ");
-            frame.PrintStatus(result.status(), COMMDB_HERE);
-            return static_cast<int>(DBRC_FAILURE);
-        }
-    });
+    std::set<unsigned int> wanted;
+    CopyListContent2Set(devids, wanted);
+    return ReadValuesByDevice(
+        *this, LeaseForm::kFlagged,
+        FormatSql("select distinct devid, value as ipaddr from %s where attrid = %d and "
+                  "maintype = %d",
+                  GetFullName("tbl_ResAttr").c_str(), kAttrIP, kDevice),
+        commdb::OnFailure("GetDevIPByDevID() failure!", false), "GetDevIPByDevID() error! ", wanted,
+        ips);
 }
 
 int COskCommDBInternal::GetAttrValueByDevID(const std::list<unsigned int>& devids, int attrID,
                                             std::map<unsigned int, std::string>& values) {
-    CommDBFrame frame(*this);
-    return frame.Run(LeaseForm::kPlain, "GetAttrValueByDevID error! ", [&](RWDBConnection& conn) {
-        values.clear();
-        std::string sql = FormatSql(
-            "select b.devid, b.value from %s b where b.attrid\t= %d and b.maintype\t= %d ",
-            GetFullName("tbl_ResAttr").c_str(), attrID, kDevice);
-        if (devids.size() == 1) {
-            std::string id;
-            CvtIntToString(devids, id, ',');
-            sql += " and b.devid in (" + ZEMUtility::FiltSql(id, ZEMUtility::ESC_NORMAL) + ")";
-        }
-        std::set<unsigned int> wanted;
-        CopyListContent2Set(devids, wanted);
-        RWDBResult result;
-        try {
-            const int rc = frame.ReadRows(
-                conn, sql,
-                commdb::OnFailure("GetAttrValueByDevID failure in GetAttrValueByDevID!", false,
-                                  true),
-                COMMDB_HERE,
-                [&](RWDBReader& reader) {
-                    unsigned int id = 0;
-                    RWCString value;
-                    reader >> id >> value;
-                    if (wanted.empty() || wanted.count(id) != 0) {
-                        values.emplace(id, value.std());
-                    }
-                },
-                std::numeric_limits<std::size_t>::max(), &result);
-            if (rc < 0) {
-                values.clear();
-                return rc;
-            }
-            return static_cast<int>(values.size());
-        } catch (...) {
-            frame.Log("GetAttrValueByDevID error! ");
-            frame.PrintStatus(result.status(), COMMDB_HERE);
-            return static_cast<int>(DBRC_FAILURE);
-        }
-    });
+    std::string sql =
+        FormatSql("select b.devid, b.value from %s b where b.attrid\t= %d and b.maintype\t= %d ",
+                  GetFullName("tbl_ResAttr").c_str(), attrID, kDevice);
+    if (devids.size() == 1) {
+        std::string id;
+        CvtIntToString(devids, id, ',');
+        sql += " and b.devid in (" + ZEMUtility::FiltSql(id, ZEMUtility::ESC_NORMAL) + ")";
+    }
+    std::set<unsigned int> wanted;
+    CopyListContent2Set(devids, wanted);
+    return ReadValuesByDevice(
+        *this, LeaseForm::kPlain, sql,
+        commdb::OnFailure("GetAttrValueByDevID failure in GetAttrValueByDevID!", false, true),
+        "GetAttrValueByDevID error! ", wanted, values);
 }
 
 int COskCommDBInternal::GetDevDetailVersionByDevID(unsigned int devid, std::string& detail) {

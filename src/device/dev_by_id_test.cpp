@@ -13,7 +13,6 @@
 
 namespace {
 
-using commdb::test::EngineConfig;
 using commdb::test::TestDatabase;
 
 std::atomic<int> g_sleeps{0};
@@ -23,14 +22,10 @@ void CountSleep(unsigned long ms) {
     g_slept_ms += ms;
 }
 
-class DevById : public ::testing::Test {
+class DevById : public commdb::test::EngineTest {
   protected:
-    void SetUp() override {
-        if (commdb::test::SkipUnlessBackendAvailable()) {
-            GTEST_SKIP() << "backend not available";
-        }
-        db_ = TestDatabase::Create();
-        commdb::test::LoadSchema(*db_);
+    void Prepare(TestDatabase& database) override {
+        commdb::test::LoadSchema(database);
         const char* rows[] = {
             "insert into zemdb..tbl_Resource (devid, dn, label, maintype, subtype) values (1, "
             "'NE=1', 'core-rtr-1', 1, 10)",
@@ -76,11 +71,14 @@ class DevById : public ::testing::Test {
             "('N''M/NE=1', 'Quoted', 'P', 'C', 'A')",
         };
         for (const char* row : rows) {
-            db_->Exec(row);
+            database.Exec(row);
         }
-        config_ = std::make_unique<EngineConfig>(db_->info());
-        config_->Apply();
-        commdb::test::ResetEngine();
+    }
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         db = COskCommDBEngine::Instance("DevById");
         ASSERT_TRUE(COskCommDBEngine::InitCommDB("DevById", 3));
         g_sleeps = 0;
@@ -89,11 +87,9 @@ class DevById : public ::testing::Test {
     }
     void TearDown() override {
         win::SetSleepHookForTest(previous_hook_);
-        commdb::test::ResetEngine();
+        EngineTest::TearDown();
     }
 
-    std::unique_ptr<TestDatabase> db_;
-    std::unique_ptr<EngineConfig> config_;
     COskCommDBEngine* db = nullptr;
     win::SleepHook previous_hook_ = nullptr;
 };

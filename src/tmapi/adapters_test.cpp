@@ -14,27 +14,18 @@
 
 namespace {
 
-using commdb::test::EngineConfig;
-using commdb::test::TestDatabase;
-
-class Adapters : public ::testing::Test {
+class Adapters : public commdb::test::EngineTest {
   protected:
     void SetUp() override {
-        if (commdb::test::SkipUnlessBackendAvailable()) {
-            GTEST_SKIP() << "backend not available";
+        EngineTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
-        db_ = TestDatabase::Create();
-        config_ = std::make_unique<EngineConfig>(db_->info());
-        config_->Apply();
-        commdb::test::ResetEngine();
         facade_ = COskCommDBEngine::Instance("Adapters");
         engine_ = COskCommDBInternal::Instance("Adapters", 3);
         ASSERT_TRUE(COskCommDBInternal::InitCommDB("Adapters", 3));
     }
-    void TearDown() override { commdb::test::ResetEngine(); }
 
-    std::unique_ptr<TestDatabase> db_;
-    std::unique_ptr<EngineConfig> config_;
     COskCommDBEngine* facade_ = nullptr;
     COskCommDBInternal* engine_ = nullptr;
 };

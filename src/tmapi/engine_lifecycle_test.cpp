@@ -32,20 +32,12 @@ std::size_t Count(const commdb_log::LogCapture& capture, const std::string& text
         [&](const std::string& line) { return line.find(text) != std::string::npos; }));
 }
 
-class EngineLifecycle : public ::testing::Test {
+class EngineLifecycle : public commdb::test::EngineTest {
   protected:
-    void SetUp() override {
-        if (commdb::test::SkipUnlessBackendAvailable()) {
-            GTEST_SKIP() << "backend not available";
-        }
-        db_ = TestDatabase::Create();
-        db_->Exec("create table zemdb..tbl_Resource (devid int, label varchar(255), maintype int)");
-        db_->Exec("insert into zemdb..tbl_Resource values (7, 'core-rtr-7', 1)");
-        config_ = std::make_unique<EngineConfig>(db_->info());
-        config_->Apply();
-        commdb::test::ResetEngine();
+    void Prepare(TestDatabase& db) override {
+        db.Exec("create table zemdb..tbl_Resource (devid int, label varchar(255), maintype int)");
+        db.Exec("insert into zemdb..tbl_Resource values (7, 'core-rtr-7', 1)");
     }
-    void TearDown() override { commdb::test::ResetEngine(); }
 
     // Points the configuration at a server that cannot be opened.
     void BreakServer() {
@@ -60,9 +52,6 @@ class EngineLifecycle : public ::testing::Test {
         config_->Server()["dbInfo"] = db_->info().dbInfo;
         config_->Apply();
     }
-
-    std::unique_ptr<TestDatabase> db_;
-    std::unique_ptr<EngineConfig> config_;
 };
 
 TEST_F(EngineLifecycle, DownThenUpRetriesOncePerCallAndThenAnswers) {

@@ -12,9 +12,6 @@
 
 namespace {
 
-using commdb::test::EngineConfig;
-using commdb::test::TestDatabase;
-
 enum class Fault { kNone, kCreate, kSingleInsert, kBulkInsert };
 
 struct Filler {
@@ -78,16 +75,13 @@ const std::vector<Filler>& Fillers() {
     return fillers;
 }
 
-class TempTables : public ::testing::Test {
+class TempTables : public commdb::test::EngineTest {
   protected:
     void SetUp() override {
-        if (commdb::test::SkipUnlessBackendAvailable()) {
-            GTEST_SKIP() << "backend not available";
+        EngineTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
-        db_ = TestDatabase::Create();
-        config_ = std::make_unique<EngineConfig>(db_->info());
-        config_->Apply();
-        commdb::test::ResetEngine();
         ASSERT_TRUE(COskCommDBInternal::InitCommDB("TempTables", 3));
         engine_ = COskCommDBInternal::Instance("TempTables", 3);
         lease_ = std::make_unique<GuardConn>(conn_, engine_->GetDBConnMgr());
@@ -95,7 +89,7 @@ class TempTables : public ::testing::Test {
     }
     void TearDown() override {
         lease_.reset();
-        commdb::test::ResetEngine();
+        EngineTest::TearDown();
     }
 
     // Rows in the table, or -1 when it does not exist on this connection.
@@ -118,8 +112,6 @@ class TempTables : public ::testing::Test {
         return value;
     }
 
-    std::unique_ptr<TestDatabase> db_;
-    std::unique_ptr<EngineConfig> config_;
     COskCommDBInternal* engine_ = nullptr;
     RWDBConnection* conn_ = nullptr;
     std::unique_ptr<GuardConn> lease_;

@@ -53,6 +53,17 @@ void EngineConfig::Apply() {
     NORVSetting::Setting::Reload();
 }
 
+void EngineTest::SetUp() {
+    if (SkipUnlessBackendAvailable()) {
+        GTEST_SKIP() << "backend not available";
+    }
+    db_ = TestDatabase::Create();
+    Prepare(*db_);
+    config_ = std::make_unique<EngineConfig>(db_->info());
+    config_->Apply();
+    ResetEngine();
+}
+
 void ResetEngine() {
     COskCommDBEngine::Destroy();
     rwdb::fault::Reset();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "testkit/backend.h"
@@ -35,5 +36,18 @@ class EngineConfig {
 
 // Destroys both singletons and clears injected faults.
 void ResetEngine();
+
+// A fresh database on the backend the run names, the library configured for
+// it and no engine yet; the engine is torn down again after the test.
+class EngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override { ResetEngine(); }
+    // Tables and rows the test needs, made before the library is configured.
+    virtual void Prepare(TestDatabase&) {}
+
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<EngineConfig> config_;
+};
 
 }  // namespace commdb::test
