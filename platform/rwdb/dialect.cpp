@@ -133,6 +133,9 @@ class Translator {
             Copy(end);
             return;
         }
+        if (!out_.sql.empty() && out_.sql.back() == '"') {
+            out_.sql += ' ';  // "a""#b" would read as one name
+        }
         out_.sql += '"';
         Copy(end);
         out_.sql += '"';
@@ -141,15 +144,17 @@ class Translator {
     void Word() {
         const size_t end = NameEnd(pos_);
         const std::string_view word = in_.substr(pos_, end - pos_);
-        const bool is_member = pos_ > 0 && in_[pos_ - 1] == '.';  // t.in is a column
+        // Part of a dotted name (t.in, nvarchar.x): a name, never a keyword.
+        const bool dotted = (pos_ > 0 && in_[pos_ - 1] == '.') || At(end) == '.';
+        const char next = At(end + 2);
         if (At(end) == '.' && At(end + 1) == '.' &&
-            (IsNameStart(At(end + 2)) || At(end + 2) == '"')) {
+            (IsNameStart(next) || next == '"' || next == '#')) {
             // db..table: the database is an attached file or a schema.
             Copy(end + 1);
             pos_ = end + 2;
             return;
         }
-        if (!is_member) {
+        if (!dotted) {
             if (EqualsNoCase(word, "nvarchar")) {
                 out_.sql += "varchar";
                 pos_ = end;

@@ -29,7 +29,9 @@ const Case kCases[] = {
     {"select x from t where id in (select id from #tbl_Tmp_DevID)",
      "select x from t where id in (select id from \"#tbl_Tmp_DevID\")", nullptr},
     {"create table zemdb..t(a int)", "create table zemdb.t(a int)", nullptr},
-    {"select a#b from t", "select a#b from t", nullptr},  // '#' inside a name is the name's
+    {"select a#b from t", "select a#b from t", nullptr},
+    {"select 1 from db..#x", "select 1 from db.\"#x\"", nullptr},
+    {"select \"a\"#x", "select \"a\" \"#x\"", nullptr},  // '#' inside a name is the name's
     {"select 1 # 2", "select 1 # 2", nullptr},
     // NVARCHAR.
     {"create table #n(c NVARCHAR(255))", "create temp table \"#n\"(c varchar(255))", nullptr},
@@ -64,6 +66,8 @@ const Case kCases[] = {
     {"where id in(select id from #ids)", "where id in(select id from \"#ids\")", nullptr},
     {"select main() from t", "select main() from t", nullptr},
     {"select t.in from t", "select t.in from t", nullptr},
+    {"select nvarchar.x, nvarchar..convert from t", "select nvarchar.x, nvarchar.convert from t",
+     nullptr},
     {"", "", nullptr},
     {"#", "#", nullptr},
     // One statement, with or without its ';'.
@@ -81,6 +85,13 @@ TEST_P(TranslateTest, GivesTheBackendText) {
     const Translation postgres = TranslateSql(c.tsql, Dialect::kPostgres);
     EXPECT_EQ(postgres.error, "");
     EXPECT_EQ(postgres.sql, c.postgres ? c.postgres : c.sqlite);
+}
+
+TEST_P(TranslateTest, TranslatedTextStaysAsItIs) {
+    for (Dialect dialect : {Dialect::kSqlite, Dialect::kPostgres}) {
+        const std::string once = TranslateSql(GetParam().tsql, dialect).sql;
+        EXPECT_EQ(TranslateSql(once, dialect).sql, once);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TranslateTest, ::testing::ValuesIn(kCases));
