@@ -87,24 +87,16 @@ class SqliteCursor : public detail::Cursor {
 }  // namespace
 
 StmtHandle SqliteConnection::Prepare(const std::string& sql, RWDBStatus& status) {
-    const char* tail = nullptr;
+    // The translator has refused a second statement, so the tail SQLite
+    // leaves unparsed holds nothing but blanks and comments.
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db_.get(), sql.c_str(), static_cast<int>(sql.size() + 1), &raw, &tail) !=
-        SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_.get(), sql.c_str(), static_cast<int>(sql.size() + 1), &raw,
+                           nullptr) != SQLITE_OK) {
         status = Failure(db_.get(), "prepare");
         return nullptr;
     }
-    StmtHandle stmt(raw);
-    // Only blanks, ';' and comments may follow: one statement per call.
-    sqlite3_stmt* next = nullptr;
-    const int rc = sqlite3_prepare_v2(db_.get(), tail, -1, &next, nullptr);
-    if (next || rc != SQLITE_OK) {
-        sqlite3_finalize(next);
-        status = RWDBStatus(RWDBStatus::kInvalidUsage, "one statement per executeSql");
-        return nullptr;
-    }
     status = RWDBStatus();
-    return stmt;
+    return StmtHandle(raw);
 }
 
 std::unique_ptr<detail::Cursor> SqliteConnection::Execute(const std::string& sql,

@@ -47,8 +47,8 @@ class SqliteConnection : public detail::BackendConnection {
     bool Reconnect(RWDBStatus& status) override;
 
   private:
-    // Prepares exactly one statement; null with `status` otherwise (an empty
-    // text gives null with a valid status).
+    // Prepares the (first) statement of `sql`; null with `status` on failure
+    // (an empty text gives null with a valid status).
     StmtHandle Prepare(const std::string& sql, RWDBStatus& status);
 
     const SqliteBackend& backend_;  // outlives its connections (held by the database)
