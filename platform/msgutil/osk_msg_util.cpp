@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -21,7 +22,7 @@ bool IsSpace(char c) {
 
 int OskCvtIPV4Dot2Ul(const std::string& text, unsigned int& addr) {
     in_addr parsed{};
-    if (HasEmbeddedNul(text) || inet_pton(AF_INET, text.c_str(), &parsed) != 1) {
+    if (inet_pton(AF_INET, text.c_str(), &parsed) != 1 || HasEmbeddedNul(text)) {
         return 0;
     }
     addr = parsed.s_addr;
@@ -30,7 +31,7 @@ int OskCvtIPV4Dot2Ul(const std::string& text, unsigned int& addr) {
 
 int OskCvtIPV6Colon2Addr(const std::string& text, in6_addr& addr) {
     in6_addr parsed{};
-    if (HasEmbeddedNul(text) || inet_pton(AF_INET6, text.c_str(), &parsed) != 1) {
+    if (inet_pton(AF_INET6, text.c_str(), &parsed) != 1 || HasEmbeddedNul(text)) {
         return 0;
     }
     addr = parsed;
@@ -38,13 +39,25 @@ int OskCvtIPV6Colon2Addr(const std::string& text, in6_addr& addr) {
 }
 
 int OskCvtIPV4Ul2Dot(unsigned int addr, std::string& text) {
-    in_addr value{};
-    value.s_addr = addr;
+    // Written by hand: glibc's inet_ntop formats through sprintf, several
+    // times slower for the same text.
+    const std::uint32_t host = ntohl(addr);
     char buf[INET_ADDRSTRLEN];
-    if (inet_ntop(AF_INET, &value, buf, sizeof buf) == nullptr) {
-        return 0;
+    char* out = buf;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const unsigned octet = (host >> shift) & 0xFFu;
+        if (octet >= 100) {
+            *out++ = static_cast<char>('0' + octet / 100);
+        }
+        if (octet >= 10) {
+            *out++ = static_cast<char>('0' + octet / 10 % 10);
+        }
+        *out++ = static_cast<char>('0' + octet % 10);
+        if (shift > 0) {
+            *out++ = '.';
+        }
     }
-    text = buf;
+    text.assign(buf, static_cast<std::size_t>(out - buf));
     return 1;
 }
 

@@ -8,6 +8,40 @@
 
 #include "msgutil/osk_msg_util.h"
 
+namespace {
+
+// Prefix tests on the 16 address bytes, shared by the public tests and Set.
+using Bytes = const unsigned char*;
+
+bool IsLoopback(Bytes b) {
+    static constexpr unsigned char kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    return std::memcmp(b, kLoopback, sizeof kLoopback) == 0;
+}
+bool IsMulticast(Bytes b) {
+    return b[0] == 0xFF;
+}  // ff00::/8
+bool IsLinkLocal(Bytes b) {
+    return b[0] == 0xFE && (b[1] & 0xC0) == 0x80;
+}  // fe80::/10
+bool IsSiteLocal(Bytes b) {
+    return b[0] == 0xFE && (b[1] & 0xC0) == 0xC0;
+}  // fec0::/10
+bool IsV4Mapped(Bytes b) {  // ::ffff:0:0/96
+    static constexpr unsigned char kPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    return std::memcmp(b, kPrefix, sizeof kPrefix) == 0;
+}
+bool IsIsatap(Bytes b) {
+    return b[8] == 0 && b[9] == 0 && b[10] == 0x5E && (b[11] == 0xFE || b[11] == 0xFF);
+}
+bool Is6to4(Bytes b) {
+    return b[0] == 0x20 && b[1] == 0x02;
+}  // 2002::/16
+bool IsTeredo(Bytes b) {  // 2001::/32
+    return b[0] == 0x20 && b[1] == 0x01 && b[2] == 0 && b[3] == 0;
+}
+
+}  // namespace
+
 COskIP::COskIP(const std::string& text) {
     Set(text);
 }
@@ -18,14 +52,23 @@ void COskIP::Set(const std::string& text) {
     m_eTunnelType = TUNNEL_NONE;
     m_eAddrClass = ADDR_CLASS_NONE;
 
-    unsigned int v4 = 0;
-    if (OskCvtIPV4Dot2Ul(text, v4) == 1) {
-        const std::uint32_t host = ntohl(v4);
-        m_ucAddr[0] = static_cast<unsigned char>(host >> 24);
-        m_ucAddr[1] = static_cast<unsigned char>(host >> 16);
-        m_ucAddr[2] = static_cast<unsigned char>(host >> 8);
-        m_ucAddr[3] = static_cast<unsigned char>(host);
-        m_eIPType = IP_TYPE_V4;
+    // Only the converter that could accept the text is asked: dotted IPv4
+    // text has a '.' right after its leading digits, IPv6 text never has
+    // one before its first ':'.
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+        ++digits;
+    }
+    if (digits < text.size() && text[digits] == '.') {
+        unsigned int v4 = 0;
+        if (OskCvtIPV4Dot2Ul(text, v4) == 1) {
+            const std::uint32_t host = ntohl(v4);
+            m_ucAddr[0] = static_cast<unsigned char>(host >> 24);
+            m_ucAddr[1] = static_cast<unsigned char>(host >> 16);
+            m_ucAddr[2] = static_cast<unsigned char>(host >> 8);
+            m_ucAddr[3] = static_cast<unsigned char>(host);
+            m_eIPType = IP_TYPE_V4;
+        }
         return;
     }
     in6_addr v6{};
@@ -201,67 +244,64 @@ COskIP COskIP::operator&(const COskIP& mask) const {
 }
 
 int COskIP::IsIPv6LoopBackAddr() const {
-    static constexpr unsigned char kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    return IsV6() && std::memcmp(m_ucAddr, kLoopback, sizeof kLoopback) == 0 ? 1 : 0;
+    return IsV6() && IsLoopback(m_ucAddr) ? 1 : 0;
 }
 
 int COskIP::IsIPv6MulticastAddr() const {
-    return IsV6() && m_ucAddr[0] == 0xFF ? 1 : 0;
+    return IsV6() && IsMulticast(m_ucAddr) ? 1 : 0;
 }
 
 int COskIP::IsIPv6LinkLocalAddr() const {
-    return IsV6() && m_ucAddr[0] == 0xFE && (m_ucAddr[1] & 0xC0) == 0x80 ? 1 : 0;
+    return IsV6() && IsLinkLocal(m_ucAddr) ? 1 : 0;
 }
 
 int COskIP::IsIPv6SiteLocalAddr() const {
-    return IsV6() && m_ucAddr[0] == 0xFE && (m_ucAddr[1] & 0xC0) == 0xC0 ? 1 : 0;
+    return IsV6() && IsSiteLocal(m_ucAddr) ? 1 : 0;
 }
 
 int COskIP::IPv6AddrIPv4Maped() const {
-    static constexpr unsigned char kPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-    return IsV6() && std::memcmp(m_ucAddr, kPrefix, sizeof kPrefix) == 0 ? 1 : 0;
+    return IsV6() && IsV4Mapped(m_ucAddr) ? 1 : 0;
 }
 
 int COskIP::IsIPv6ISATAPTunnel() const {
-    return m_ucAddr[8] == 0 && m_ucAddr[9] == 0 && m_ucAddr[10] == 0x5E &&
-                   (m_ucAddr[11] == 0xFE || m_ucAddr[11] == 0xFF)
-               ? 1
-               : 0;
+    return IsIsatap(m_ucAddr) ? 1 : 0;
 }
 
 int COskIP::IsIPv6to4Tunnel() const {
-    return m_ucAddr[0] == 0x20 && m_ucAddr[1] == 0x02 ? 1 : 0;
+    return Is6to4(m_ucAddr) ? 1 : 0;
 }
 
 int COskIP::IsIPv6TerodoTunnel() const {
-    return m_ucAddr[0] == 0x20 && m_ucAddr[1] == 0x01 && m_ucAddr[2] == 0 && m_ucAddr[3] == 0 ? 1
-                                                                                              : 0;
+    return IsTeredo(m_ucAddr) ? 1 : 0;
 }
 
 COskIP::IPv6TunnelType COskIP::ParseIPv6TunnelType() const {
     if (!IsV6()) {
         return TUNNEL_NONE;
     }
-    if (IsIPv6ISATAPTunnel() != 0) {
+    if (IsIsatap(m_ucAddr)) {
         return TUNNEL_ISATAP;
     }
-    if (IsIPv6to4Tunnel() != 0) {
+    if (Is6to4(m_ucAddr)) {
         return TUNNEL_6TO4;
     }
-    if (IsIPv6TerodoTunnel() != 0) {
+    if (IsTeredo(m_ucAddr)) {
         return TUNNEL_TEREDO;
     }
-    if (IPv6AddrIPv4Maped() != 0) {
+    if (IsV4Mapped(m_ucAddr)) {
         return TUNNEL_V4_IN_V6;
     }
     return TUNNEL_NONE;
 }
 
 COskIP::IPv6AddressClass COskIP::ParseIPv6AddrClassType() const {
-    if (IsIPv6LinkLocalAddr() != 0) {
+    if (!IsV6()) {
+        return ADDR_CLASS_NONE;
+    }
+    if (IsLinkLocal(m_ucAddr)) {
         return ADDR_CLASS_LINK_LOCAL;
     }
-    if (IsIPv6SiteLocalAddr() != 0) {
+    if (IsSiteLocal(m_ucAddr)) {
         return ADDR_CLASS_SITE_LOCAL;
     }
     return ADDR_CLASS_OTHER;

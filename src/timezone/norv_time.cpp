@@ -92,20 +92,19 @@ void FillRecord(const std::tm& tm, _NORVSDateTime& out) {
 namespace commdb {
 
 bool BreakDownUtc(std::int64_t seconds, std::tm& out) {
-    const CivilDateTime c = CivilFromSeconds(seconds);
-    if (c.date.year < INT_MIN || c.date.year > INT_MAX) {
+    _NORVSDateTime dt;
+    if (!BreakDownUtc(seconds, dt) || dt.iYear < INT_MIN + 1900) {
         return false;
     }
     std::tm tm{};
-    tm.tm_year = static_cast<int>(c.date.year - 1900);
-    tm.tm_mon = c.date.month - 1;
-    tm.tm_mday = c.date.day;
-    tm.tm_hour = c.hour;
-    tm.tm_min = c.minute;
-    tm.tm_sec = c.second;
-    tm.tm_wday = c.weekday;
-    tm.tm_yday = static_cast<int>(DaysFromCivil(c.date.year, c.date.month, c.date.day) -
-                                  DaysFromCivil(c.date.year, 1, 1));
+    tm.tm_year = dt.iYear - 1900;
+    tm.tm_mon = dt.iMonth - 1;
+    tm.tm_mday = dt.iDay;
+    tm.tm_hour = dt.iHour;
+    tm.tm_min = dt.iMinute;
+    tm.tm_sec = dt.iSecond;
+    tm.tm_wday = dt.iDayOfWeek % 7;
+    tm.tm_yday = DaysBeforeMonth(dt.iMonth, IsLeapYear(dt.iYear)) + dt.iDay - 1;
     tm.tm_isdst = 0;
     tm.tm_zone = "GMT";
     out = tm;

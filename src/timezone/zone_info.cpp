@@ -9,7 +9,7 @@
 namespace {
 
 using commdb::CivilFromDays;
-using commdb::DaysFromCivil;
+using commdb::CivilYear;
 using commdb::FloorDiv;
 using commdb::kSecondsPerDay;
 using commdb::WeekdayFromDays;
@@ -18,15 +18,15 @@ using commdb::WeekdayFromDays;
 // outside 0-2. The weekday search runs on the date at 00:00 and the time of day
 // is added afterwards, so a rule at 24:00 lands on the day after the date the
 // search found rather than shifting the search by a day.
-bool RuleMoment(std::int64_t year, const _NORVDaylightTimeRule& rule, std::int64_t& out) {
+bool RuleMoment(const CivilYear& year, const _NORVDaylightTimeRule& rule, std::int64_t& out) {
     const std::int64_t want = CNorvTime::CvtOssDay2StdDay(rule.iDayOfWeek);
     std::int64_t day = 0;
     switch (rule.iRuleType) {
         case 0:
-            day = DaysFromCivil(year, rule.iMonth, rule.iDay);
+            day = year.DayNumber(rule.iMonth, rule.iDay);
             break;
         case 1: {
-            const std::int64_t first_day = DaysFromCivil(year, rule.iMonth, 1);
+            const std::int64_t first_day = year.DayNumber(rule.iMonth, 1);
             const std::int64_t first = WeekdayFromDays(first_day);
             std::int64_t days = 0;
             if (rule.iWeek != -1) {
@@ -35,9 +35,7 @@ bool RuleMoment(std::int64_t year, const _NORVDaylightTimeRule& rule, std::int64
             } else {
                 // The fifth occurrence when the month has one, else the fourth.
                 days = want - first + (want < first ? 35 : 28);
-                const commdb::CivilDate a = CivilFromDays(first_day);
-                const commdb::CivilDate b = CivilFromDays(first_day + days);
-                if (a.year != b.year || a.month != b.month) {
+                if (days < 0 || days >= year.MonthLength(rule.iMonth)) {
                     days = want - first + (want >= first ? 21 : 28);
                 }
             }
@@ -45,7 +43,7 @@ bool RuleMoment(std::int64_t year, const _NORVDaylightTimeRule& rule, std::int64
             break;
         }
         case 2: {
-            const std::int64_t date = DaysFromCivil(year, rule.iMonth, rule.iDay);
+            const std::int64_t date = year.DayNumber(rule.iMonth, rule.iDay);
             const std::int64_t first = WeekdayFromDays(date);
             day = date + (want < first ? 7 - first + want : want - first);
             break;
@@ -53,13 +51,50 @@ bool RuleMoment(std::int64_t year, const _NORVDaylightTimeRule& rule, std::int64
         default:
             return false;
     }
-    out = day * kSecondsPerDay + std::int64_t{rule.iHour} * 3600 + std::int64_t{rule.iMinute} * 60 +
-          rule.iSecond;
+    out = day * kSecondsPerDay + commdb::TimeOfDaySeconds(rule.iHour, rule.iMinute, rule.iSecond);
     return true;
 }
 
-std::int64_t UtcYear(std::int64_t seconds) {
-    return CivilFromDays(FloorDiv(seconds, kSecondsPerDay)).year;
+// The UTC year of an instant, usually the year of the calendar given.
+std::int64_t UtcYear(std::int64_t seconds, const CivilYear& likely) {
+    const std::int64_t day = FloorDiv(seconds, kSecondsPerDay);
+    return likely.Contains(day) ? likely.Year() : CivilFromDays(day).year;
+}
+
+// A record's date and time as the day number and the second of that day.
+struct DayAndSecond {
+    DayAndSecond(const CivilYear& year, const _NORVSDateTime& dt)
+        : day(year.DayNumber(dt.iMonth, dt.iDay)),
+          second(commdb::TimeOfDaySeconds(dt.iHour, dt.iMinute, dt.iSecond)),
+          plain_date(dt.iMonth >= 1 && dt.iMonth <= 12 && dt.iDay >= 1 &&
+                     dt.iDay <= year.MonthLength(dt.iMonth)) {}
+    std::int64_t Seconds() const { return day * kSecondsPerDay + second; }
+
+    std::int64_t day;
+    std::int64_t second;
+    bool plain_date;  // month and day need no rolling over
+};
+
+// Writes in moved by shift seconds: iYear..iSecond, iReserved 0, iDayOfWeek;
+// iIsDst stays. When the move stays on in's own (plain) date, the date fields
+// are taken over instead of being broken down again.
+bool WriteMoved(const _NORVSDateTime& in, const CivilYear& year, const DayAndSecond& t,
+                std::int64_t shift, _NORVSDateTime& out) {
+    const std::int64_t second = t.second + shift;
+    if (!t.plain_date || second < 0 || second >= kSecondsPerDay) {
+        return commdb::BreakDownUtc(t.Seconds() + shift, year, out);
+    }
+    const int sod = static_cast<int>(second);
+    const int weekday = WeekdayFromDays(t.day);
+    out.iYear = in.iYear;
+    out.iMonth = in.iMonth;
+    out.iDay = in.iDay;
+    out.iHour = sod / 3600;
+    out.iMinute = sod / 60 % 60;
+    out.iSecond = sod % 60;
+    out.iReserved = 0;
+    out.iDayOfWeek = weekday == 0 ? 7 : weekday;
+    return true;
 }
 
 // Longest month 1-12 in any year.
@@ -107,48 +142,65 @@ int LeadingInt(const std::string& text, std::size_t begin, std::size_t end) {
     return static_cast<int>(value > INT_MAX ? INT_MAX : value);
 }
 
-// Years of the start and end rules of the daylight period that belongs to year.
-void PeriodYears(const CZoneInfo& zone, std::int64_t year, bool next, std::int64_t& start_year,
-                 std::int64_t& end_year) {
-    start_year = year;
-    end_year = year;
-    if (zone.m_stStartRule.iMonth < zone.m_stEndRule.iMonth) {
-        return;
+// Calendars of the years of the start and end rules of the daylight period
+// that belongs to year.
+struct PeriodYears {
+    PeriodYears(const CZoneInfo& zone, const CivilYear& year, bool next) : start(year), end(year) {
+        if (zone.m_stStartRule.iMonth < zone.m_stEndRule.iMonth) {
+            return;  // inside one calendar year
+        }
+        if (next) {
+            end = year.Next();
+        } else {
+            start = year.Previous();
+        }
     }
-    if (next) {
-        end_year = year + 1;
-    } else {
-        start_year = year - 1;
-    }
-}
-
-// One daylight period in identical-UTC seconds of the zone's standard time:
-// daylight time is in force on [start, end). A rule of unknown type counts as
-// the moment 0.
-struct Period {
-    std::int64_t start = 0;
-    std::int64_t end = 0;
-    bool SpansYearEnd() const { return UtcYear(start) != UtcYear(end); }
+    CivilYear start;
+    CivilYear end;
 };
 
-Period DaylightPeriod(const CZoneInfo& zone, std::int64_t year, bool next) {
-    std::int64_t start_year = 0;
-    std::int64_t end_year = 0;
-    PeriodYears(zone, year, next, start_year, end_year);
-    Period period;
-    RuleMoment(start_year, zone.m_stStartRule, period.start);
-    RuleMoment(end_year, zone.m_stEndRule, period.end);
-    // The end rule is a daylight wall clock.
-    period.end -= std::int64_t{zone.m_nDSTOffset} * 60;
-    return period;
-}
+// One daylight period in identical-UTC seconds of the zone's standard time:
+// daylight time is in force on [Start(), End()). A rule of unknown type counts
+// as the moment 0. Each moment is computed on first use, so a test that the
+// first one already decides costs one rule instead of two.
+class Period {
+  public:
+    Period(const CZoneInfo& zone, const CivilYear& year, bool next)
+        : zone_(zone), years_(zone, year, next) {}
+
+    std::int64_t Start() {
+        if (!has_start_) {
+            RuleMoment(years_.start, zone_.m_stStartRule, start_);
+            has_start_ = true;
+        }
+        return start_;
+    }
+    std::int64_t End() {
+        if (!has_end_) {
+            RuleMoment(years_.end, zone_.m_stEndRule, end_);
+            // The end rule is a daylight wall clock.
+            end_ -= std::int64_t{zone_.m_nDSTOffset} * 60;
+            has_end_ = true;
+        }
+        return end_;
+    }
+    bool SpansYearEnd() { return UtcYear(Start(), years_.start) != UtcYear(End(), years_.end); }
+
+  private:
+    const CZoneInfo& zone_;
+    PeriodYears years_;
+    std::int64_t start_ = 0;
+    std::int64_t end_ = 0;
+    bool has_start_ = false;
+    bool has_end_ = false;
+};
 
 }  // namespace
 
 bool CZoneInfo::ConvertRuleTypeToTime(int year, const _NORVDaylightTimeRule& rule,
                                       CNorvTime& out) const {
     std::int64_t moment = 0;
-    if (!RuleMoment(year, rule, moment)) {
+    if (!RuleMoment(CivilYear(year), rule, moment)) {
         return false;
     }
     out = moment;
@@ -156,14 +208,12 @@ bool CZoneInfo::ConvertRuleTypeToTime(int year, const _NORVDaylightTimeRule& rul
 }
 
 bool CZoneInfo::GetDayLightRangeTime(int year, CNorvTime& start, CNorvTime& end, int next) const {
-    std::int64_t start_year = 0;
-    std::int64_t end_year = 0;
-    PeriodYears(*this, year, next != 0, start_year, end_year);
+    const PeriodYears years(*this, CivilYear(year), next != 0);
     std::int64_t moment = 0;
-    if (RuleMoment(start_year, m_stStartRule, moment)) {
+    if (RuleMoment(years.start, m_stStartRule, moment)) {
         start = moment;
     }
-    if (RuleMoment(end_year, m_stEndRule, moment)) {
+    if (RuleMoment(years.end, m_stEndRule, moment)) {
         end = moment;
     }
     return true;
@@ -175,14 +225,17 @@ bool CZoneInfo::StandardTimeToLocalTime(const _NORVSDateTime& in, _NORVSDateTime
         return true;
     }
     const std::int64_t span = std::int64_t{m_nDSTOffset} * 60;
-    const std::int64_t t = commdb::IdenticalUtcSeconds(in);
-    Period period = DaylightPeriod(*this, in.iYear, false);
-    bool in_dst = period.start <= t && t < period.end;
+    const CivilYear year(in.iYear);
+    const DayAndSecond at(year, in);
+    const std::int64_t t = at.Seconds();
+    const auto holds = [t](Period& p) { return p.Start() <= t && t < p.End(); };
+    Period period(*this, year, false);
+    bool in_dst = holds(period);
     if (!in_dst && period.SpansYearEnd()) {
-        period = DaylightPeriod(*this, in.iYear, true);
-        in_dst = period.start <= t && t < period.end;
+        Period next(*this, year, true);
+        in_dst = holds(next);
     }
-    return commdb::BreakDownUtc(in_dst ? t + span : t, out);
+    return WriteMoved(in, year, at, in_dst ? span : 0, out);
 }
 
 bool CZoneInfo::LocalTimeToStandardTime(const _NORVSDateTime& in, _NORVSDateTime& out) const {
@@ -191,27 +244,26 @@ bool CZoneInfo::LocalTimeToStandardTime(const _NORVSDateTime& in, _NORVSDateTime
         return true;
     }
     const std::int64_t span = std::int64_t{m_nDSTOffset} * 60;
-    const std::int64_t t = commdb::IdenticalUtcSeconds(in);
+    const CivilYear year(in.iYear);
+    const DayAndSecond at(year, in);
+    const std::int64_t t = at.Seconds();
     // A wall clock inside the period seen in local time is daylight time,
     // except in the repeated hour [end, end + span), which is daylight time
     // only when the caller says so.
-    const auto reads_as_daylight = [&](const Period& p) {
-        const bool inside = p.start + span <= t && t < p.end + span;
-        return inside && (in.iIsDst != 0 || t < p.end);
+    const auto reads_as_daylight = [&](Period& p) {
+        return t < p.End() + span && p.Start() + span <= t && (in.iIsDst != 0 || t < p.End());
     };
-    Period period = DaylightPeriod(*this, in.iYear, false);
-    bool in_dst = reads_as_daylight(period);
-    if (!in_dst) {
-        const bool spans = period.SpansYearEnd();
-        period = spans ? DaylightPeriod(*this, in.iYear, true)
-                       : DaylightPeriod(*this, std::int64_t{in.iYear} - 1, false);
-        in_dst = reads_as_daylight(period);
+    Period period(*this, year, false);
+    if (reads_as_daylight(period)) {
+        return WriteMoved(in, year, at, -span, out);
     }
-    if (!in_dst) {
-        out = in;
-        return true;
+    Period other =
+        period.SpansYearEnd() ? Period(*this, year, true) : Period(*this, year.Previous(), false);
+    if (reads_as_daylight(other)) {
+        return WriteMoved(in, year, at, -span, out);
     }
-    return commdb::BreakDownUtc(t - span, out);
+    out = in;
+    return true;
 }
 
 void CZoneInfo::FormatDateTimeToStr(const _NORVSDateTime& datetime, std::string& out) const {

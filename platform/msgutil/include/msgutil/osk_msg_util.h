@@ -16,7 +16,8 @@ int OskCvtIPV4Dot2Ul(const std::string& text, unsigned int& addr);
 // ("fe80::1%eth0") is not part of an address and is refused.
 int OskCvtIPV6Colon2Addr(const std::string& text, in6_addr& addr);
 
-// A 32-bit address in network byte order to dotted text. Returns 1.
+// A 32-bit address in network byte order to dotted-decimal text, the form
+// inet_ntop writes. Returns 1.
 int OskCvtIPV4Ul2Dot(unsigned int addr, std::string& text);
 
 // 16 address bytes to the full colon text: eight lower-case hexadecimal groups
