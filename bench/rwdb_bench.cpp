@@ -74,6 +74,16 @@ std::string PointKey(int64_t i) {
     return std::to_string((i * 7919) % kKeys);
 }
 
+// Ends one pass of a bulk read; false stops the benchmark.
+bool WholeRead(benchmark::State& state, size_t rows, int64_t sum) {
+    benchmark::DoNotOptimize(sum);
+    if (rows != kBulkRows) {
+        state.SkipWithError("short read");
+        return false;
+    }
+    return true;
+}
+
 void KitPointSelect(benchmark::State& state, KitSide* kit) {
     int64_t i = 0;
     RWCString label;
@@ -95,12 +105,12 @@ void KitBulkRead(benchmark::State& state, KitSide* kit) {
         RWDBBulkReader reader = kit->conn.executeSql(kBulkTsql).table().bulkReader(kit->conn);
         reader << ids << labels;
         size_t rows = 0;
+        int64_t sum = 0;
         while (size_t n = reader()) {
             rows += n;
-            benchmark::DoNotOptimize(labels[n - 1].data());
+            sum += ids[n - 1];
         }
-        if (rows != kBulkRows) {
-            state.SkipWithError("short read");
+        if (!WholeRead(state, rows, sum)) {
             break;
         }
     }
@@ -166,7 +176,7 @@ void RawSqliteBulkRead(benchmark::State& state, RawSqlite* raw) {
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(raw->db, kBulkSql, -1, &stmt, nullptr);
-        int rows = 0;
+        size_t rows = 0;
         int64_t sum = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             sum += sqlite3_column_int(stmt, 0);
@@ -175,9 +185,7 @@ void RawSqliteBulkRead(benchmark::State& state, RawSqlite* raw) {
             ++rows;
         }
         sqlite3_finalize(stmt);
-        benchmark::DoNotOptimize(sum);
-        if (rows != kBulkRows) {
-            state.SkipWithError("short read");
+        if (!WholeRead(state, rows, sum)) {
             break;
         }
     }
@@ -228,6 +236,11 @@ struct RawPostgres {
     PGconn* conn = nullptr;
 };
 
+void TakeRow(const PGresult* result, int row, int64_t& sum, std::string& label) {
+    sum += std::atoi(PQgetvalue(result, row, 0));
+    label.assign(PQgetvalue(result, row, 1), static_cast<size_t>(PQgetlength(result, row, 1)));
+}
+
 void RawPostgresPointSelect(benchmark::State& state, RawPostgres* raw) {
     int64_t i = 0;
     std::string label;
@@ -250,20 +263,16 @@ void RawPostgresBulkRead(benchmark::State& state, RawPostgres* raw) {
     for (auto _ : state) {
         PQsendQuery(raw->conn, kBulkSql);
         PQsetSingleRowMode(raw->conn);
-        int rows = 0;
+        size_t rows = 0;
         int64_t sum = 0;
         while (PGresult* result = PQgetResult(raw->conn)) {
             if (PQresultStatus(result) == PGRES_SINGLE_TUPLE) {
-                sum += std::atoi(PQgetvalue(result, 0, 0));
-                label.assign(PQgetvalue(result, 0, 1),
-                             static_cast<size_t>(PQgetlength(result, 0, 1)));
+                TakeRow(result, 0, sum, label);
                 ++rows;
             }
             PQclear(result);
         }
-        benchmark::DoNotOptimize(sum);
-        if (rows != kBulkRows) {
-            state.SkipWithError("short read");
+        if (!WholeRead(state, rows, sum)) {
             break;
         }
     }
@@ -277,13 +286,10 @@ void RawPostgresBulkReadWhole(benchmark::State& state, RawPostgres* raw) {
         const int rows = PQntuples(result);
         int64_t sum = 0;
         for (int r = 0; r < rows; ++r) {
-            sum += std::atoi(PQgetvalue(result, r, 0));
-            label.assign(PQgetvalue(result, r, 1), static_cast<size_t>(PQgetlength(result, r, 1)));
+            TakeRow(result, r, sum, label);
         }
         PQclear(result);
-        benchmark::DoNotOptimize(sum);
-        if (rows != kBulkRows) {
-            state.SkipWithError("short read");
+        if (!WholeRead(state, static_cast<size_t>(rows), sum)) {
             break;
         }
     }

@@ -230,7 +230,7 @@ struct ReaderState {
     }
 
     template <class T>
-    void ReadNumber(T& value) {
+    void Read(T& value) {
         size_t c = 0;
         if (NextColumn(c)) {
             int64_t wide = 0;
@@ -238,7 +238,7 @@ struct ReaderState {
             value = Wrap<T>(wide);
         }
     }
-    void ReadText(std::string& value) {
+    void Read(std::string& value) {
         size_t c = 0;
         if (NextColumn(c)) {
             rows->cursor->Text(c, value);
@@ -463,35 +463,30 @@ RWDBStatus RWDBTable::status() const {
     return state_->result ? state_->result->status : state_->database->status();
 }
 
+template <class Reader, class State>
+Reader RWDBTable::OpenReader(const RWDBConnection* connection) const {
+    if (!state_) {
+        return Reader();
+    }
+    auto reader = std::make_shared<State>();
+    reader->rows = state_->Rows(connection);
+    return Reader(reader);
+}
+
 RWCString RWDBTable::name() const {
     return state_ ? RWCString(state_->name) : RWCString();
 }
 
 RWDBReader RWDBTable::reader(size_t) const {
-    if (!state_) {
-        return RWDBReader();
-    }
-    auto reader = std::make_shared<ReaderState>();
-    reader->rows = state_->Rows(nullptr);
-    return RWDBReader(reader);
+    return OpenReader<RWDBReader, ReaderState>(nullptr);
 }
 
 RWDBReader RWDBTable::reader(const RWDBConnection& connection, size_t) const {
-    if (!state_) {
-        return RWDBReader();
-    }
-    auto reader = std::make_shared<ReaderState>();
-    reader->rows = state_->Rows(&connection);
-    return RWDBReader(reader);
+    return OpenReader<RWDBReader, ReaderState>(&connection);
 }
 
 RWDBBulkReader RWDBTable::bulkReader(const RWDBConnection& connection) const {
-    if (!state_) {
-        return RWDBBulkReader();
-    }
-    auto reader = std::make_shared<BulkReaderState>();
-    reader->rows = state_->Rows(&connection);
-    return RWDBBulkReader(reader);
+    return OpenReader<RWDBBulkReader, BulkReaderState>(&connection);
 }
 
 RWDBBulkInserter RWDBTable::bulkInserter(const RWDBConnection& connection) const {
@@ -530,35 +525,28 @@ void* RWDBReader::operator()() {
     return state_->on_row ? state_.get() : nullptr;
 }
 
-RWDBReader& RWDBReader::operator>>(int& value) {
+template <class T>
+RWDBReader& RWDBReader::Take(T& value) {
     if (state_) {
-        state_->ReadNumber(value);
+        state_->Read(value);
     }
     return *this;
+}
+
+RWDBReader& RWDBReader::operator>>(int& value) {
+    return Take(value);
 }
 RWDBReader& RWDBReader::operator>>(unsigned int& value) {
-    if (state_) {
-        state_->ReadNumber(value);
-    }
-    return *this;
+    return Take(value);
 }
 RWDBReader& RWDBReader::operator>>(unsigned short& value) {
-    if (state_) {
-        state_->ReadNumber(value);
-    }
-    return *this;
+    return Take(value);
 }
 RWDBReader& RWDBReader::operator>>(RWCString& value) {
-    if (state_) {
-        state_->ReadText(value.std());
-    }
-    return *this;
+    return Take(value.std());
 }
 RWDBReader& RWDBReader::operator>>(std::string& value) {
-    if (state_) {
-        state_->ReadText(value);
-    }
-    return *this;
+    return Take(value);
 }
 
 // RWDBBulkReader

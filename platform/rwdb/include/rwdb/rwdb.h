@@ -221,6 +221,9 @@ class RWDBTable {
     explicit RWDBTable(std::shared_ptr<rwdb::detail::TableState> state);
 
   private:
+    template <class Reader, class State>
+    Reader OpenReader(const RWDBConnection* connection) const;
+
     std::shared_ptr<rwdb::detail::TableState> state_;
 };
 
@@ -247,6 +250,9 @@ class RWDBReader {
     explicit RWDBReader(std::shared_ptr<rwdb::detail::ReaderState> state);
 
   private:
+    template <class T>
+    RWDBReader& Take(T& value);
+
     std::shared_ptr<rwdb::detail::ReaderState> state_;
 };
 
