@@ -82,6 +82,10 @@ std::unique_ptr<Backend> OpenSqlite(const OpenParams& params, RWDBStatus& status
 std::unique_ptr<Backend> OpenPostgres(const OpenParams& params, RWDBStatus& status);
 #endif
 
+inline RWDBStatus NotConnected(std::string why = "not connected") {
+    return RWDBStatus(RWDBStatus::kNotConnected, std::move(why));
+}
+
 // Value rules shared by the backends (value.cpp).
 
 // atoi-like: leading white space, an optional sign, digits; anything else

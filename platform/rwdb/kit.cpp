@@ -12,6 +12,10 @@
 namespace rwdb::detail {
 namespace {
 
+RWDBStatus OpenFault() {
+    return NotConnected("injected fault: connection open failed");
+}
+
 RWDBStatus Usage(std::string message) {
     return RWDBStatus(RWDBStatus::kInvalidUsage, std::move(message));
 }
@@ -39,8 +43,7 @@ class DatabaseImpl {
             return nullptr;
         }
         if (fault::detail::OpenFails()) {
-            status =
-                RWDBStatus(RWDBStatus::kNotConnected, "injected fault: connection open failed");
+            status = OpenFault();
             return nullptr;
         }
         return backend_->Connect(status);
@@ -149,8 +152,7 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
     bool Reconnect() {
         CloseCurrent();
         if (fault::detail::OpenFails()) {
-            status_ =
-                RWDBStatus(RWDBStatus::kNotConnected, "injected fault: connection open failed");
+            status_ = OpenFault();
             return false;
         }
         if (backend_ && backend_->Reconnect(status_)) {
@@ -166,8 +168,8 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
 
   private:
     RWDBStatus NotConnected() const {
-        return RWDBStatus(RWDBStatus::kNotConnected,
-                          "not connected" + (status_.isValid() ? "" : ": " + status_.message()));
+        return detail::NotConnected("not connected" +
+                                    (status_.isValid() ? "" : ": " + status_.message()));
     }
     void CloseCurrent() {
         if (std::shared_ptr<ResultState> open = current_.lock()) {
@@ -193,13 +195,15 @@ struct TableState {
         if (result) {
             return result;
         }
-        std::shared_ptr<ConnectionImpl> session;
-        if (connection && connection->impl()) {
-            session = connection->impl();
-        } else {
+        std::shared_ptr<ConnectionImpl> session = connection ? connection->impl() : nullptr;
+        if (!connection) {
             RWDBStatus status;
             std::unique_ptr<BackendConnection> backend = database->Connect(status);
             session = std::make_shared<ConnectionImpl>(database, std::move(backend), status);
+        } else if (!session) {
+            auto refused = std::make_shared<ResultState>();
+            refused->status = NotConnected();
+            return refused;
         }
         return session->Execute("select * from " + name);
     }
@@ -321,7 +325,7 @@ std::shared_ptr<DatabaseImpl> OpenDatabase(const std::string& server_type, OpenP
     std::unique_ptr<Backend> backend;
     const std::string type = Lower(server_type);
     if (fault::detail::OpenFails()) {
-        status = RWDBStatus(RWDBStatus::kNotConnected, "injected fault: database open failed");
+        status = NotConnected("injected fault: database open failed");
     } else if (type.empty() || type == "sqlite") {
         backend = OpenSqlite(params, status);
     } else if (type == "postgresql") {
@@ -412,7 +416,7 @@ RWDBStatus RWDBConnection::status() const {
 RWDBResult RWDBConnection::executeSql(const RWCString& sql) const {
     if (!impl_) {
         auto result = std::make_shared<ResultState>();
-        result->status = RWDBStatus(RWDBStatus::kNotConnected, "not connected");
+        result->status = rwdb::detail::NotConnected();
         return RWDBResult(result);
     }
     return RWDBResult(impl_->Execute(sql.std()));
@@ -495,7 +499,7 @@ RWDBBulkInserter RWDBTable::bulkInserter(const RWDBConnection& connection) const
         inserter->status = RWDBStatus(RWDBStatus::kInvalidUsage,
                                       "bulk inserter: needs a named table of a database");
     } else if (!connection.isValid()) {
-        inserter->status = RWDBStatus(RWDBStatus::kNotConnected, "bulk inserter: not connected");
+        inserter->status = rwdb::detail::NotConnected("bulk inserter: not connected");
     } else {
         inserter->connection = connection.impl();
         inserter->table = rwdb::TranslateTableName(state_->name, inserter->connection->dialect());

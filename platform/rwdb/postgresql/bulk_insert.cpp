@@ -54,7 +54,7 @@ RWDBStatus PostgresConnection::BulkInsert(const std::string& table,
                                           const std::vector<detail::BulkColumn>& columns,
                                           size_t rows) {
     if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) {
-        return RWDBStatus(RWDBStatus::kNotConnected, "postgresql: connection to server lost");
+        return detail::NotConnected("postgresql: connection to server lost");
     }
     PGconn* conn = conn_.get();
     const std::string copy = "COPY " + table + " FROM STDIN";

@@ -108,7 +108,7 @@ class PostgresCursor : public detail::Cursor {
 std::unique_ptr<detail::Cursor> PostgresConnection::Execute(const std::string& sql,
                                                             RWDBStatus& status) {
     if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) {
-        status = RWDBStatus(RWDBStatus::kNotConnected, "postgresql: connection to server lost");
+        status = detail::NotConnected("postgresql: connection to server lost");
         return nullptr;
     }
     // The translator has refused a second statement; the simple protocol is

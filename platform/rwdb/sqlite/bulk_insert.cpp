@@ -37,7 +37,7 @@ RWDBStatus SqliteConnection::BulkInsert(const std::string& table,
                                         const std::vector<detail::BulkColumn>& columns,
                                         size_t rows) {
     if (!db_) {
-        return RWDBStatus(RWDBStatus::kNotConnected, "not connected");
+        return detail::NotConnected();
     }
     std::string sql = "insert into " + table + " values(";
     for (size_t c = 0; c < columns.size(); ++c) {

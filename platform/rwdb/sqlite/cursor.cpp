@@ -102,7 +102,7 @@ StmtHandle SqliteConnection::Prepare(const std::string& sql, RWDBStatus& status)
 std::unique_ptr<detail::Cursor> SqliteConnection::Execute(const std::string& sql,
                                                           RWDBStatus& status) {
     if (!db_) {
-        status = RWDBStatus(RWDBStatus::kNotConnected, "not connected");
+        status = detail::NotConnected();
         return nullptr;
     }
     StmtHandle stmt = Prepare(sql, status);
