@@ -11,27 +11,16 @@
 #include <ctime>
 #include <vector>
 
+#include "timezone/zone_testing.h"
 #include "zone_info.h"
 
 namespace {
 
+using zone_testing::FromTm;
+using zone_testing::ZoneA;
+
 constexpr const char* kTz = "CET-1CEST,M3.5.0/2,M10.5.0/3";
 constexpr std::size_t kSamples = 1024;
-
-CZoneInfo ZoneA() {
-    CZoneInfo z;
-    z.m_nGMTOffset = 60;
-    z.m_nDSTOffset = 60;
-    z.m_stStartRule.iRuleType = 1;
-    z.m_stStartRule.iMonth = 3;
-    z.m_stStartRule.iWeek = -1;
-    z.m_stStartRule.iDayOfWeek = 7;
-    z.m_stStartRule.iHour = 2;
-    z.m_stEndRule = z.m_stStartRule;
-    z.m_stEndRule.iMonth = 10;
-    z.m_stEndRule.iHour = 3;
-    return z;
-}
 
 // Instants of 2026, about 8.5 hours apart.
 std::vector<std::time_t> Instants() {
@@ -43,15 +32,9 @@ std::vector<std::time_t> Instants() {
 }
 
 _NORVSDateTime Record(const std::tm& tm, int is_dst) {
-    return {tm.tm_year + 1900,
-            tm.tm_mon + 1,
-            tm.tm_mday,
-            tm.tm_hour,
-            tm.tm_min,
-            tm.tm_sec,
-            0,
-            0,
-            is_dst};
+    _NORVSDateTime dt = FromTm(tm);
+    dt.iIsDst = is_dst;
+    return dt;
 }
 
 void BM_StandardTimeToLocalTime(benchmark::State& state) {
@@ -84,18 +67,6 @@ void BM_localtime_r(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_localtime_r);
-
-std::tm ToTm(const _NORVSDateTime& dt) {
-    std::tm tm{};
-    tm.tm_year = dt.iYear - 1900;
-    tm.tm_mon = dt.iMonth - 1;
-    tm.tm_mday = dt.iDay;
-    tm.tm_hour = dt.iHour;
-    tm.tm_min = dt.iMinute;
-    tm.tm_sec = dt.iSecond;
-    tm.tm_isdst = dt.iIsDst;
-    return tm;
-}
 
 void BM_timegm_localtime_r(benchmark::State& state) {
     std::vector<std::tm> in;
@@ -157,7 +128,7 @@ void BM_mktime_gmtime_r(benchmark::State& state) {
     for (const std::time_t t : Instants()) {
         std::tm tm{};
         localtime_r(&t, &tm);
-        in.push_back(ToTm(Record(tm, tm.tm_isdst)));
+        in.push_back(tm);
     }
     std::size_t i = 0;
     std::tm out{};

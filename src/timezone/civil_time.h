@@ -189,6 +189,17 @@ inline std::int64_t IdenticalUtcSeconds(const _NORVSDateTime& dt) {
     return IdenticalUtcSeconds(CivilYear(dt.iYear), dt);
 }
 
+// Writes iHour, iMinute, iSecond from a second of the day (0..86399),
+// iReserved 0 and iDayOfWeek (1-7, Sunday 7) of a day number.
+inline void SetTimeOfDay(int second_of_day, std::int64_t day_number, _NORVSDateTime& out) {
+    const int weekday = WeekdayFromDays(day_number);
+    out.iHour = second_of_day / 3600;
+    out.iMinute = second_of_day / 60 % 60;
+    out.iSecond = second_of_day % 60;
+    out.iReserved = 0;
+    out.iDayOfWeek = weekday == 0 ? 7 : weekday;
+}
+
 // The UTC breakdown into a record: iYear..iSecond, iReserved 0 and iDayOfWeek
 // 1-7 (Sunday 7); iIsDst is left alone. False, with out untouched, when the
 // year does not fit an int. A calendar of the likely year makes the common
@@ -209,16 +220,10 @@ inline bool BreakDownUtc(std::int64_t seconds, const CivilYear& likely, _NORVSDa
     if (year < INT32_MIN || year > INT32_MAX) {
         return false;
     }
-    const int sod = static_cast<int>(seconds - days * kSecondsPerDay);
-    const int weekday = WeekdayFromDays(days);
     out.iYear = static_cast<int>(year);
     out.iMonth = month;
     out.iDay = day;
-    out.iHour = sod / 3600;
-    out.iMinute = sod / 60 % 60;
-    out.iSecond = sod % 60;
-    out.iReserved = 0;
-    out.iDayOfWeek = weekday == 0 ? 7 : weekday;
+    SetTimeOfDay(static_cast<int>(seconds - days * kSecondsPerDay), days, out);
     return true;
 }
 

@@ -9,16 +9,12 @@
 #include <ctime>
 #include <string>
 
+#include "timezone/zone_testing.h"
+
 namespace {
 
 std::int64_t Timegm(int y, int mo, int d, int h, int mi, int s) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
+    std::tm tm = zone_testing::ToTm({y, mo, d, h, mi, s, 0, 0, 0});
     return timegm(&tm);
 }
 

@@ -61,15 +61,18 @@ std::int64_t UtcYear(std::int64_t seconds, const CivilYear& likely) {
     return likely.Contains(day) ? likely.Year() : CivilFromDays(day).year;
 }
 
-// A record's date and time as the day number and the second of that day.
-struct DayAndSecond {
-    DayAndSecond(const CivilYear& year, const _NORVSDateTime& dt)
-        : day(year.DayNumber(dt.iMonth, dt.iDay)),
+// A record's wall clock as its year's calendar, the day number and the
+// second of that day (fields out of range rolled over).
+struct WallClock {
+    explicit WallClock(const _NORVSDateTime& dt)
+        : year(dt.iYear),
+          day(year.DayNumber(dt.iMonth, dt.iDay)),
           second(commdb::TimeOfDaySeconds(dt.iHour, dt.iMinute, dt.iSecond)),
           plain_date(dt.iMonth >= 1 && dt.iMonth <= 12 && dt.iDay >= 1 &&
                      dt.iDay <= year.MonthLength(dt.iMonth)) {}
     std::int64_t Seconds() const { return day * kSecondsPerDay + second; }
 
+    CivilYear year;
     std::int64_t day;
     std::int64_t second;
     bool plain_date;  // month and day need no rolling over
@@ -78,22 +81,16 @@ struct DayAndSecond {
 // Writes in moved by shift seconds: iYear..iSecond, iReserved 0, iDayOfWeek;
 // iIsDst stays. When the move stays on in's own (plain) date, the date fields
 // are taken over instead of being broken down again.
-bool WriteMoved(const _NORVSDateTime& in, const CivilYear& year, const DayAndSecond& t,
-                std::int64_t shift, _NORVSDateTime& out) {
-    const std::int64_t second = t.second + shift;
-    if (!t.plain_date || second < 0 || second >= kSecondsPerDay) {
-        return commdb::BreakDownUtc(t.Seconds() + shift, year, out);
+bool WriteMoved(const _NORVSDateTime& in, const WallClock& at, std::int64_t shift,
+                _NORVSDateTime& out) {
+    const std::int64_t second = at.second + shift;
+    if (!at.plain_date || second < 0 || second >= kSecondsPerDay) {
+        return commdb::BreakDownUtc(at.Seconds() + shift, at.year, out);
     }
-    const int sod = static_cast<int>(second);
-    const int weekday = WeekdayFromDays(t.day);
     out.iYear = in.iYear;
     out.iMonth = in.iMonth;
     out.iDay = in.iDay;
-    out.iHour = sod / 3600;
-    out.iMinute = sod / 60 % 60;
-    out.iSecond = sod % 60;
-    out.iReserved = 0;
-    out.iDayOfWeek = weekday == 0 ? 7 : weekday;
+    commdb::SetTimeOfDay(static_cast<int>(second), at.day, out);
     return true;
 }
 
@@ -224,18 +221,16 @@ bool CZoneInfo::StandardTimeToLocalTime(const _NORVSDateTime& in, _NORVSDateTime
         out = in;
         return true;
     }
-    const std::int64_t span = std::int64_t{m_nDSTOffset} * 60;
-    const CivilYear year(in.iYear);
-    const DayAndSecond at(year, in);
+    const WallClock at(in);
     const std::int64_t t = at.Seconds();
     const auto holds = [t](Period& p) { return p.Start() <= t && t < p.End(); };
-    Period period(*this, year, false);
+    Period period(*this, at.year, false);
     bool in_dst = holds(period);
     if (!in_dst && period.SpansYearEnd()) {
-        Period next(*this, year, true);
+        Period next(*this, at.year, true);
         in_dst = holds(next);
     }
-    return WriteMoved(in, year, at, in_dst ? span : 0, out);
+    return WriteMoved(in, at, in_dst ? std::int64_t{m_nDSTOffset} * 60 : 0, out);
 }
 
 bool CZoneInfo::LocalTimeToStandardTime(const _NORVSDateTime& in, _NORVSDateTime& out) const {
@@ -244,8 +239,7 @@ bool CZoneInfo::LocalTimeToStandardTime(const _NORVSDateTime& in, _NORVSDateTime
         return true;
     }
     const std::int64_t span = std::int64_t{m_nDSTOffset} * 60;
-    const CivilYear year(in.iYear);
-    const DayAndSecond at(year, in);
+    const WallClock at(in);
     const std::int64_t t = at.Seconds();
     // A wall clock inside the period seen in local time is daylight time,
     // except in the repeated hour [end, end + span), which is daylight time
@@ -253,14 +247,14 @@ bool CZoneInfo::LocalTimeToStandardTime(const _NORVSDateTime& in, _NORVSDateTime
     const auto reads_as_daylight = [&](Period& p) {
         return t < p.End() + span && p.Start() + span <= t && (in.iIsDst != 0 || t < p.End());
     };
-    Period period(*this, year, false);
+    Period period(*this, at.year, false);
     if (reads_as_daylight(period)) {
-        return WriteMoved(in, year, at, -span, out);
+        return WriteMoved(in, at, -span, out);
     }
-    Period other =
-        period.SpansYearEnd() ? Period(*this, year, true) : Period(*this, year.Previous(), false);
+    Period other = period.SpansYearEnd() ? Period(*this, at.year, true)
+                                         : Period(*this, at.year.Previous(), false);
     if (reads_as_daylight(other)) {
-        return WriteMoved(in, year, at, -span, out);
+        return WriteMoved(in, at, -span, out);
     }
     out = in;
     return true;

@@ -9,47 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "timezone/zone_testing.h"
+
 namespace {
 
-_NORVDaylightTimeRule Rule(int type, int month, int week, int day_of_week, int day, int hour,
-                           int minute = 0, int second = 0) {
-    _NORVDaylightTimeRule r;
-    r.iRuleType = type;
-    r.iMonth = month;
-    r.iWeek = week;
-    r.iDayOfWeek = day_of_week;
-    r.iDay = day;
-    r.iHour = hour;
-    r.iMinute = minute;
-    r.iSecond = second;
-    return r;
-}
+using zone_testing::Rule;
+using zone_testing::Text;
+using zone_testing::ZoneA;
 
 _NORVSDateTime DateTime(int y, int mo, int d, int h, int mi, int s, int is_dst = 0) {
     return {y, mo, d, h, mi, s, 0, 0, is_dst};
-}
-
-std::string Text(const _NORVSDateTime& dt) {
-    CZoneInfo z;
-    std::string s;
-    z.FormatDateTimeToStr(dt, s);
-    return s;
 }
 
 std::string Text(const CNorvTime& t) {
     _NORVSDateTime dt;
     EXPECT_TRUE(t.GetGmtAsNORVSDateTime(dt));
     return Text(dt);
-}
-
-// Last Sunday of March 02:00 to last Sunday of October 03:00, UTC+1.
-CZoneInfo ZoneA() {
-    CZoneInfo z;
-    z.m_nGMTOffset = 60;
-    z.m_nDSTOffset = 60;
-    z.m_stStartRule = Rule(1, 3, -1, 7, 0, 2);
-    z.m_stEndRule = Rule(1, 10, -1, 7, 0, 3);
-    return z;
 }
 
 // Daylight time across the year end: first Sunday of October to first Sunday of April.

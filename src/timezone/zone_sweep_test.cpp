@@ -12,18 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "timezone/zone_testing.h"
+
 namespace {
 
-_NORVDaylightTimeRule Rule(int type, int month, int week, int day_of_week, int day, int hour) {
-    _NORVDaylightTimeRule r;
-    r.iRuleType = type;
-    r.iMonth = month;
-    r.iWeek = week;
-    r.iDayOfWeek = day_of_week;
-    r.iDay = day;
-    r.iHour = hour;
-    return r;
-}
+using zone_testing::FromTm;
+using zone_testing::Rule;
+using zone_testing::Text;
+using zone_testing::ToTm;
 
 struct SweepZone {
     const char* tz;
@@ -56,26 +52,8 @@ constexpr int kDenseFirstYear = 2021;
 constexpr int kDenseLastYear = 2028;
 
 std::int64_t Timegm(const _NORVSDateTime& dt) {
-    std::tm tm{};
-    tm.tm_year = dt.iYear - 1900;
-    tm.tm_mon = dt.iMonth - 1;
-    tm.tm_mday = dt.iDay;
-    tm.tm_hour = dt.iHour;
-    tm.tm_min = dt.iMinute;
-    tm.tm_sec = dt.iSecond;
+    std::tm tm = ToTm(dt);
     return timegm(&tm);
-}
-
-_NORVSDateTime FromTm(const std::tm& tm) {
-    return {tm.tm_year + 1900,
-            tm.tm_mon + 1,
-            tm.tm_mday,
-            tm.tm_hour,
-            tm.tm_min,
-            tm.tm_sec,
-            0,
-            tm.tm_wday == 0 ? 7 : tm.tm_wday,
-            0};
 }
 
 _NORVSDateTime Utc(std::int64_t seconds) {
@@ -97,23 +75,10 @@ bool SameFields(const _NORVSDateTime& a, const _NORVSDateTime& b) {
            a.iMinute == b.iMinute && a.iSecond == b.iSecond;
 }
 
-std::string Text(const _NORVSDateTime& dt) {
-    std::string s;
-    CZoneInfo().FormatDateTimeToStr(dt, s);
-    return s;
-}
-
 // The instant glibc gives a local wall clock read with isdst, when that reading
 // exists (its local breakdown shows the same wall clock and flag).
 bool GlibcReading(const _NORVSDateTime& wall, int isdst, std::int64_t& instant) {
-    std::tm tm{};
-    tm.tm_year = wall.iYear - 1900;
-    tm.tm_mon = wall.iMonth - 1;
-    tm.tm_mday = wall.iDay;
-    tm.tm_hour = wall.iHour;
-    tm.tm_min = wall.iMinute;
-    tm.tm_sec = wall.iSecond;
-    tm.tm_isdst = isdst;
+    std::tm tm = ToTm(wall, isdst);
     instant = std::mktime(&tm);
     const std::tm back = Local(instant);
     return SameFields(FromTm(back), wall) && (back.tm_isdst > 0) == (isdst > 0);
