@@ -23,6 +23,9 @@
 //     database has C collation (the test cluster is created that way).
 //   serverType is compared case-insensitively; any other value gives an
 //   invalid database.
+// What stays each backend's own: NULLs sort first on SQLite and last on
+// PostgreSQL; a text longer than its column is kept by SQLite and refused by
+// PostgreSQL.
 //
 // Handles (RWDBDatabase, RWDBConnection, RWDBResult, RWDBTable, RWDBReader,
 // RWDBBulkReader, RWDBBulkInserter) are cheap to copy; copies share one state.
@@ -166,8 +169,9 @@ class RWDBConnection {
     bool isValid() const;
     RWDBStatus status() const;
 
-    // Runs one T-SQL statement (translated for the backend). The result's
-    // status tells success; rows stream through its table's readers. A new
+    // Runs one T-SQL statement (translated for the backend; a second statement
+    // in the text is refused with kRefused). The result's status tells
+    // success; rows stream through its table's readers. A new
     // statement (or bulk insert) closes the previous result of this
     // connection: its readers then report kResultClosed.
     RWDBResult executeSql(const RWCString& sql) const;
