@@ -12,6 +12,7 @@ std::atomic<bool> g_fail_bulk_insert{false};
 // Calls left until the armed one; 0 when disarmed.
 std::atomic<int> g_statement_countdown{0};
 std::atomic<int> g_fetch_countdown{0};
+std::atomic<int> g_throw_countdown{0};
 
 bool TakeNth(std::atomic<int>& countdown) {
     int left = countdown.load(std::memory_order_relaxed);
@@ -34,6 +35,9 @@ void FailStatement(int nth) {
 void FailFetch(int nth) {
     g_fetch_countdown.store(nth > 0 ? nth : 0);
 }
+void ThrowOnStatement(int nth) {
+    g_throw_countdown.store(nth > 0 ? nth : 0);
+}
 void FailBulkInsert(bool on) {
     g_fail_bulk_insert.store(on);
 }
@@ -42,6 +46,7 @@ void Reset() {
     FailOpen(false);
     FailStatement(0);
     FailFetch(0);
+    ThrowOnStatement(0);
     FailBulkInsert(false);
 }
 
@@ -57,6 +62,9 @@ bool TakeStatementFault() {
 }
 bool TakeFetchFault() {
     return TakeNth(g_fetch_countdown);
+}
+bool TakeThrowFault() {
+    return TakeNth(g_throw_countdown);
 }
 }  // namespace detail
 

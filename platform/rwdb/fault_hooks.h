@@ -8,5 +8,6 @@ bool BulkInsertFails();
 // True once, for the armed nth call.
 bool TakeStatementFault();
 bool TakeFetchFault();
+bool TakeThrowFault();
 
 }  // namespace rwdb::fault::detail

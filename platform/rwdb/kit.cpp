@@ -3,6 +3,7 @@
 // bulk paths' argument checks live once, here.
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 #include <variant>
 
 #include "backend.h"
@@ -117,6 +118,9 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
         if (!backend_) {
             result->status = NotConnected();
             return result;
+        }
+        if (fault::detail::TakeThrowFault()) {
+            throw std::runtime_error("injected fault: statement threw");
         }
         if (fault::detail::TakeStatementFault()) {
             result->status =

@@ -547,6 +547,12 @@ TEST_F(RwdbTest, InjectedFaultsFailLikeRealOnes) {
         rwdb::fault::FailBulkInsert(false);
         EXPECT_EQ(Column("select count(*) from #n"), std::vector<Cell>{"5"});
     }
+    {
+        rwdb::fault::ThrowOnStatement(2);
+        EXPECT_NO_THROW(conn_.executeSql("select 1"));
+        EXPECT_THROW(conn_.executeSql("select 1"), std::runtime_error);
+        EXPECT_TRUE(conn_.executeSql("select 1").status().isValid());
+    }
 }
 
 TEST_F(RwdbTest, ReconnectGivesAFreshSession) {

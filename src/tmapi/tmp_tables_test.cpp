@@ -12,7 +12,7 @@
 
 namespace {
 
-enum class Fault { kNone, kCreate, kSingleInsert, kBulkInsert };
+enum class Fault { kNone, kCreate, kSingleInsert, kBulkInsert, kException };
 
 struct Filler {
     const char* name;
@@ -21,7 +21,8 @@ struct Filler {
     int statements_before_insert;  // drop, create (and index)
     bool drops_on_single_failure;
     bool drops_on_bulk_failure;
-    const char* first_column;  // what the first row's first column must read
+    const char* first_column;    // what the first row's first column must read
+    const char* exception_text;  // logged when a step throws
 };
 
 std::list<std::string> Texts(int n) {
@@ -42,12 +43,12 @@ const std::vector<Filler>& Fillers() {
              }
              return e.BulkInsertIntToTbl(c, t, "iid", values);
          },
-         2, false, false, "-1"},
+         2, false, false, "-1", "BulkInsertToTbl() error!"},
         {"strings",
          [](COskCommDBInternal& e, const RWDBConnection* c, const RWCString& t, int n) {
              return e.BulkInsertToTbl(c, t, Texts(n));
          },
-         2, false, true, "dn'0"},
+         2, false, true, "dn'0", "BulkInsertToTbl(): ResIdentifier error!"},
         {"map",
          [](COskCommDBInternal& e, const RWDBConnection* c, const RWCString& t, int n) {
              std::map<std::string, std::string> values;
@@ -56,7 +57,7 @@ const std::vector<Filler>& Fillers() {
              }
              return CommDBInternalTestAccess::FillMap(e, c, t, values);
          },
-         2, false, true, "dn'0"},
+         2, false, true, "dn'0", "BulkInsertToTbl(): ResIdentifier error!"},
         {"identifiers",
          [](COskCommDBInternal& e, const RWDBConnection* c, const RWCString& t, int n) {
              std::list<_ResIdentifier> values;
@@ -65,12 +66,12 @@ const std::vector<Filler>& Fillers() {
              }
              return CommDBInternalTestAccess::FillIdentifiers(e, c, t, values);
          },
-         2, true, true, "1"},
+         2, true, true, "1", "BulkInsertToTbl(): ResIdentifier error!"},
         {"column strings",
          [](COskCommDBInternal& e, const RWDBConnection* c, const RWCString& t, int n) {
              return e.BulkInsertToTbl(c, "nodeid", t, Texts(n));
          },
-         3, false, true, "dn'0"},
+         3, false, true, "dn'0", "BulkInsertToTbl(): NodeID error!"},
     };
     return fillers;
 }
@@ -121,28 +122,33 @@ TEST_F(TempTables, EveryFillerAfterSuccessAndEachFailure) {
     const RWCString table = "#tbl_Fill";
     for (const Filler& filler : Fillers()) {
         for (const int n : {0, 1, 2, 1000}) {
-            for (const Fault fault :
-                 {Fault::kNone, Fault::kCreate, Fault::kSingleInsert, Fault::kBulkInsert}) {
-                if ((fault == Fault::kSingleInsert && n != 1) ||
-                    (fault == Fault::kBulkInsert && n < 2)) {
+            for (const Fault fault : {Fault::kNone, Fault::kCreate, Fault::kSingleInsert,
+                                      Fault::kBulkInsert, Fault::kException}) {
+                const bool single = fault == Fault::kSingleInsert || fault == Fault::kException;
+                if ((single && n != 1) || (fault == Fault::kBulkInsert && n < 2)) {
                     continue;
                 }
                 SCOPED_TRACE(std::string(filler.name) + " n=" + std::to_string(n) +
                              " fault=" + std::to_string(static_cast<int>(fault)));
                 rwdb::fault::Reset();
+                const int insert_statement = filler.statements_before_insert + 1;
                 switch (fault) {
                     case Fault::kCreate:
                         rwdb::fault::FailStatement(2);
                         break;
                     case Fault::kSingleInsert:
-                        rwdb::fault::FailStatement(filler.statements_before_insert + 1);
+                        rwdb::fault::FailStatement(insert_statement);
                         break;
                     case Fault::kBulkInsert:
                         rwdb::fault::FailBulkInsert(true);
                         break;
+                    case Fault::kException:
+                        rwdb::fault::ThrowOnStatement(insert_statement);
+                        break;
                     case Fault::kNone:
                         break;
                 }
+                commdb_log::LogCapture capture;
                 const int result = filler.fill(*engine_, conn_, table, n);
                 rwdb::fault::Reset();
 
@@ -150,12 +156,16 @@ TEST_F(TempTables, EveryFillerAfterSuccessAndEachFailure) {
                 if (fault == Fault::kNone) {
                     EXPECT_EQ(result, 0);
                 } else {
-                    EXPECT_EQ(result, DBRC_DB_ERROR);
+                    EXPECT_EQ(result, fault == Fault::kException ? DBRC_FAILURE : DBRC_DB_ERROR);
                     const bool dropped =
                         fault == Fault::kCreate ||
                         (fault == Fault::kSingleInsert && filler.drops_on_single_failure) ||
-                        (fault == Fault::kBulkInsert && filler.drops_on_bulk_failure);
+                        (fault == Fault::kBulkInsert && filler.drops_on_bulk_failure) ||
+                        (fault == Fault::kException && filler.drops_on_bulk_failure);
                     expected_rows = dropped ? -1 : 0;
+                }
+                if (fault == Fault::kException) {
+                    EXPECT_TRUE(capture.Contains(filler.exception_text));
                 }
                 EXPECT_EQ(Rows(table, *conn_), expected_rows);
                 if (fault == Fault::kNone && n > 0) {

@@ -13,6 +13,10 @@ void FailStatement(int nth);
 // The nth row fetched from now fails in mid-stream (1 = the next row); 0 or
 // less disarms.
 void FailFetch(int nth);
+// The nth executeSql from now throws std::runtime_error instead of running
+// (1 = the next one): the kit itself never throws, so this is how callers'
+// catch-all paths are reached. 0 or less disarms.
+void ThrowOnStatement(int nth);
 // While on, every bulk insert fails before it sends anything.
 void FailBulkInsert(bool on);
 // Disarms everything.
