@@ -22,6 +22,7 @@
 
 #include "osk_commdb_engine.h"
 #include "rwdb/rwdb.h"
+#include "rwdb/script.h"
 #include "sample_sql.h"
 
 namespace fs = std::filesystem;
@@ -29,35 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kDatabases[] = {"zemdb", "topodb"};
-
-// The statements of a script: split at ';' outside '...' literals, with "--"
-// comments dropped, as the test fixture reads the same files.
-std::vector<std::string> SplitStatements(const std::string& script) {
-    std::vector<std::string> statements;
-    std::string current;
-    auto flush = [&] {
-        if (current.find_first_not_of(" \t\r\n") != std::string::npos) {
-            statements.push_back(current);
-        }
-        current.clear();
-    };
-    for (size_t i = 0; i < script.size(); ++i) {
-        if (script[i] == '\'') {
-            const size_t close = script.find('\'', i + 1);
-            const size_t end = close == std::string::npos ? script.size() : close + 1;
-            current.append(script, i, end - i);
-            i = end - 1;
-        } else if (script.compare(i, 2, "--") == 0) {
-            i = std::min(script.find('\n', i), script.size()) - 1;
-        } else if (script[i] == ';') {
-            flush();
-        } else {
-            current += script[i];
-        }
-    }
-    flush();
-    return statements;
-}
 
 // The directory to build the sample in; empty (with a message) when unusable.
 std::string PrepareDirectory(int argc, char** argv) {
@@ -140,7 +112,7 @@ bool LoadSample(const std::string& dir) {
         return false;
     }
     for (const char* script : {kZemdbSql, kTopodbSql, kSeedSql}) {
-        for (const std::string& statement : SplitStatements(script)) {
+        for (const std::string& statement : rwdb::SplitScript(script)) {
             const RWDBResult result = connection.executeSql(statement);
             if (!result.status().isValid()) {
                 std::cerr << "quickstart: " << result.status().message() << " in:\n"

@@ -1,5 +1,7 @@
 #include "testkit/backend.h"
 
+#include "rwdb/script.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -49,38 +51,6 @@ bool IsLowerIdentifier(const std::string& name) {
         }
     }
     return true;
-}
-
-// Splits a script at ';' outside '...' literals, dropping "--" comments.
-std::vector<std::string> SplitScript(const std::string& script) {
-    std::vector<std::string> statements;
-    std::string current;
-    auto flush = [&] {
-        const size_t begin = current.find_first_not_of(" \t\r\n");
-        if (begin != std::string::npos) {
-            statements.push_back(current.substr(begin));
-        }
-        current.clear();
-    };
-    for (size_t i = 0; i < script.size(); ++i) {
-        const char c = script[i];
-        if (c == '\'') {
-            const size_t close = script.find('\'', i + 1);
-            const size_t end = close == std::string::npos ? script.size() : close + 1;
-            current.append(script, i, end - i);
-            i = end - 1;  // a doubled quote is two adjacent literals: same text
-        } else if (c == '-' && i + 1 < script.size() && script[i + 1] == '-') {
-            const size_t eol = script.find('\n', i);
-            i = eol == std::string::npos ? script.size() : eol;
-            current += '\n';
-        } else if (c == ';') {
-            flush();
-        } else {
-            current += c;
-        }
-    }
-    flush();
-    return statements;
 }
 
 #ifdef COMMDB_TESTKIT_WITH_POSTGRESQL
@@ -284,7 +254,7 @@ void TestDatabase::ExecScript(const std::string& path) {
     }
     std::stringstream text;
     text << file.rdbuf();
-    for (const std::string& statement : SplitScript(text.str())) {
+    for (const std::string& statement : rwdb::SplitScript(text.str())) {
         Exec(statement);
     }
 }
