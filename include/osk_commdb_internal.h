@@ -129,7 +129,7 @@ class COskCommDBInternal : public COskDBEngine {
     RWDBDatabase* InitDatabase() override;
 
   private:
-    friend class CommDBFrame;      // the shared query skeleton (src/tmapi/query_frame.h)
+    friend class CommDBFrame;                // the shared query skeleton (src/tmapi/query_frame.h)
     friend class TempTableFiller;            // the temp-table fill steps (src/tmapi/tmp_tables.cpp)
     friend struct CommDBInternalTestAccess;  // tests reach the private helpers
 
