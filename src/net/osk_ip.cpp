@@ -13,31 +13,57 @@ namespace {
 // Prefix tests on the 16 address bytes, shared by the public tests and Set.
 using Bytes = const unsigned char*;
 
+// ::1
 bool IsLoopback(Bytes b) {
     static constexpr unsigned char kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
     return std::memcmp(b, kLoopback, sizeof kLoopback) == 0;
 }
+
+// ff00::/8
 bool IsMulticast(Bytes b) {
     return b[0] == 0xFF;
-}  // ff00::/8
+}
+
+// fe80::/10
 bool IsLinkLocal(Bytes b) {
     return b[0] == 0xFE && (b[1] & 0xC0) == 0x80;
-}  // fe80::/10
+}
+
+// fec0::/10
 bool IsSiteLocal(Bytes b) {
     return b[0] == 0xFE && (b[1] & 0xC0) == 0xC0;
-}  // fec0::/10
-bool IsV4Mapped(Bytes b) {  // ::ffff:0:0/96
+}
+
+// ::ffff:0:0/96
+bool IsV4Mapped(Bytes b) {
     static constexpr unsigned char kPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
     return std::memcmp(b, kPrefix, sizeof kPrefix) == 0;
 }
+
+// Interface id 0000:5efe or 0000:5eff.
 bool IsIsatap(Bytes b) {
     return b[8] == 0 && b[9] == 0 && b[10] == 0x5E && (b[11] == 0xFE || b[11] == 0xFF);
 }
+
+// 2002::/16 (RFC 3056)
 bool Is6to4(Bytes b) {
     return b[0] == 0x20 && b[1] == 0x02;
-}  // 2002::/16
-bool IsTeredo(Bytes b) {  // 2001::/32
+}
+
+// 2001::/32 (RFC 4380)
+bool IsTeredo(Bytes b) {
     return b[0] == 0x20 && b[1] == 0x01 && b[2] == 0 && b[3] == 0;
+}
+
+// Dotted IPv4 text starts with one to three digits and a '.'; IPv6 text never
+// has a '.' before its first ':'. So only the converter that could accept the
+// text is asked.
+bool LooksDotted(const std::string& text) {
+    constexpr std::size_t kShortest = 7;  // "0.0.0.0"
+    if (text.size() < kShortest || text[0] < '0' || text[0] > '9') {
+        return false;
+    }
+    return text[1] == '.' || text[2] == '.' || text[3] == '.';
 }
 
 }  // namespace
@@ -52,14 +78,7 @@ void COskIP::Set(const std::string& text) {
     m_eTunnelType = TUNNEL_NONE;
     m_eAddrClass = ADDR_CLASS_NONE;
 
-    // Only the converter that could accept the text is asked: dotted IPv4
-    // text has a '.' right after its leading digits, IPv6 text never has
-    // one before its first ':'.
-    std::size_t digits = 0;
-    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
-        ++digits;
-    }
-    if (digits < text.size() && text[digits] == '.') {
+    if (LooksDotted(text)) {
         unsigned int v4 = 0;
         if (OskCvtIPV4Dot2Ul(text, v4) == 1) {
             const std::uint32_t host = ntohl(v4);

@@ -44,6 +44,28 @@ TEST(COskIPParse, Ipv4) {
     EXPECT_TRUE(COskIP("10.1.2.2") < ip && ip < COskIP("10.1.2.4") && ip < COskIP("11.0.0.0"));
 }
 
+TEST(COskIPParse, KindFollowsTheText) {
+    struct Case {
+        const char* text;
+        COskIP::IPType type;
+        const char* full;
+    };
+    const Case cases[] = {
+        {"0.0.0.0", COskIP::IP_TYPE_V4, "0.0.0.0"},
+        {"255.255.255.255", COskIP::IP_TYPE_V4, "255.255.255.255"},
+        {"::1.2.3.4", COskIP::IP_TYPE_V6, "0:0:0:0:0:0:102:304"},
+        {"1::1.2.3.4", COskIP::IP_TYPE_V6, "1:0:0:0:0:0:102:304"},
+        {"1:2:3:4:5:6:7.8.9.10", COskIP::IP_TYPE_V6, "1:2:3:4:5:6:708:90a"},
+        {"1.2.3.4:5", COskIP::IP_TYPE_INVALID, ""},
+        {"1::", COskIP::IP_TYPE_V6, "1:0:0:0:0:0:0:0"},
+    };
+    for (const Case& c : cases) {
+        const COskIP ip(c.text);
+        EXPECT_EQ(ip.Type(), c.type) << c.text;
+        EXPECT_EQ(ip.ToString(), c.full) << c.text;
+    }
+}
+
 TEST(COskIPParse, InvalidInputGivesAnInvalidValue) {
     const std::string bad[] = {
         "",
