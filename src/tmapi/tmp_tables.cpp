@@ -48,7 +48,7 @@ struct FillPlan {
     std::string create_sql;
     std::string index_sql;  // empty: no index
     bool drop_on_insert_failure = false;
-    bool drop_on_bulk_failure = true;
+    bool drop_on_bulk_failure_or_exception = true;
     const char* exception_text = "";
     // Logs a failed create (given its SQL) and a failed single insert.
     std::function<void(const std::string&)> log_create_failure;
@@ -74,7 +74,7 @@ bool Run(COskCommDBInternal& engine, CommDBFrame& frame, const RWDBConnection& c
 // then nothing, one INSERT, or one bulk insert of the whole list.
 class TempTableFiller {
   public:
-    TempTableFiller(COskCommDBInternal& engine) : engine_(engine), frame_(engine) {}
+    explicit TempTableFiller(COskCommDBInternal& engine) : engine_(engine), frame_(engine) {}
 
     template <class Values, class Bind>
     int Fill(const RWDBConnection* conn, const RWCString& table, const FillPlan& plan,
@@ -114,14 +114,18 @@ class TempTableFiller {
                 return 0;
             }
             frame_.PrintStatus(result.status(), COMMDB_HERE);
-            if (plan.drop_on_bulk_failure) {
+            if (plan.drop_on_bulk_failure_or_exception) {
                 engine_.DropTempTable(*conn, table);
             }
             return DBRC_DB_ERROR;
         } catch (...) {
             frame_.Kit().Error(plan.exception_text, "");
-            if (plan.drop_on_bulk_failure) {
-                engine_.DropTempTable(*conn, table);
+            if (plan.drop_on_bulk_failure_or_exception) {
+                // The member reports its result whatever the drop does.
+                frame_.CatchAll(plan.exception_text, commdb::ExceptionLog::kError, [&] {
+                    engine_.DropTempTable(*conn, table);
+                    return 0;
+                });
             }
             return DBRC_FAILURE;
         }
@@ -158,7 +162,7 @@ int COskCommDBInternal::BulkInsertIntToTbl(const RWDBConnection* conn, const RWC
     TempTableFiller filler(*this);
     FillPlan plan;
     plan.create_sql = FormatSql(" create table %s(%s int)", table.data(), column.data());
-    plan.drop_on_bulk_failure = false;
+    plan.drop_on_bulk_failure_or_exception = false;
     plan.exception_text = "BulkInsertToTbl() error!";
     plan.log_create_failure = [&](const std::string&) {
         m_objDebugKit.RunLog(3, "BulkInsertIntToTbl:Create table(%s) fail.", table.data());
