@@ -200,33 +200,21 @@ std::string COskIP::ToString() const {
 }
 
 std::string COskIP::ToPackString() const {
-    std::string full = ToString();
     if (!IsV6()) {
-        return full;
+        return ToString();
     }
-    // The full text has eight groups; a longer one would not be an address.
-    std::array<std::string_view, 8> groups;
-    std::size_t count = 0;
-    const std::string_view view(full);
-    for (std::size_t pos = 0; pos <= view.size();) {
-        std::size_t colon = view.find(':', pos);
-        if (colon == std::string_view::npos) {
-            colon = view.size();
-        }
-        if (colon > pos) {
-            if (count == groups.size()) {
-                return full;
-            }
-            groups[count++] = view.substr(pos, colon - pos);
-        }
-        pos = colon + 1;
+    // Packs the eight groups that ToString writes (hex without leading zeros,
+    // a zero group as "0") straight from the bytes: the first run of two or
+    // more zero groups, not the longest, becomes "::".
+    std::uint32_t groups[8];
+    for (int i = 0; i < 8; ++i) {
+        groups[i] = (std::uint32_t{m_ucAddr[2 * i]} << 8) | m_ucAddr[2 * i + 1];
     }
-    // The first run of two or more "0" groups, not the longest.
-    std::size_t run_begin = count;
-    std::size_t run_end = count;
-    for (std::size_t i = 0; i < count;) {
-        std::size_t j = i;
-        while (j < count && groups[j] == "0") {
+    int run_begin = 8;
+    int run_end = 8;
+    for (int i = 0; i < 8;) {
+        int j = i;
+        while (j < 8 && groups[j] == 0) {
             ++j;
         }
         if (j - i >= 2) {
@@ -236,20 +224,29 @@ std::string COskIP::ToPackString() const {
         }
         i = j > i ? j : i + 1;
     }
-    std::string packed;
-    packed.reserve(full.size());
-    for (std::size_t i = 0; i < count; ++i) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    char buf[8 * 5];
+    char* out = buf;
+    for (int i = 0; i < 8; ++i) {
         if (i == run_begin) {
-            packed += "::";
+            *out++ = ':';
+            *out++ = ':';
             i = run_end - 1;
             continue;
         }
-        if (!packed.empty() && packed.back() != ':') {
-            packed += ':';
+        if (out != buf && out[-1] != ':') {
+            *out++ = ':';
         }
-        packed += groups[i];
+        bool started = false;
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            const std::uint32_t digit = (groups[i] >> shift) & 0xFu;
+            if (digit != 0 || started || shift == 0) {
+                *out++ = kHex[digit];
+                started = true;
+            }
+        }
     }
-    return packed;
+    return std::string(buf, static_cast<std::size_t>(out - buf));
 }
 
 COskIP COskIP::operator&(const COskIP& mask) const {
