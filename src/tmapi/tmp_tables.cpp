@@ -144,6 +144,11 @@ std::string Quoted(const std::string& text) {
     return "'" + ZEMUtility::FiltSql(text, ZEMUtility::ESC_NORMAL) + "'";
 }
 
+// The INSERT of a one-text list.
+std::string InsertFirstText(const RWCString& table, const std::list<std::string>& values) {
+    return FormatSql("insert into %s values(%s)", table.data(), Quoted(values.front()).c_str());
+}
+
 // One text column of the list, in list order.
 RWDBResult InsertTexts(RWDBBulkInserter& inserter, const std::list<std::string>& values) {
     RWDBTBuffer<RWCString> column(values.size());
@@ -194,12 +199,7 @@ int COskCommDBInternal::BulkInsertToTbl(const RWDBConnection* conn, const RWCStr
         m_objDebugKit.RunLog(3, "BulkInsertToTbl:ExecuteSql error, sql = (%s).", sql.c_str());
     };
     return filler.Fill(
-        conn, table, plan, values,
-        [&] {
-            return FormatSql("insert into %s values(%s)", table.data(),
-                             Quoted(values.front()).c_str());
-        },
-        InsertTexts);
+        conn, table, plan, values, [&] { return InsertFirstText(table, values); }, InsertTexts);
 }
 
 int COskCommDBInternal::BulkInsertToTbl(const RWDBConnection* conn, const RWCString& table,
@@ -279,10 +279,5 @@ int COskCommDBInternal::BulkInsertToTbl(const RWDBConnection* conn, const RWCStr
         filler.Frame().Log("BulkInsertToTbl:ExecuteSql error.");
     };
     return filler.Fill(
-        conn, table, plan, values,
-        [&] {
-            return FormatSql("insert into %s values(%s)", table.data(),
-                             Quoted(values.front()).c_str());
-        },
-        InsertTexts);
+        conn, table, plan, values, [&] { return InsertFirstText(table, values); }, InsertTexts);
 }
