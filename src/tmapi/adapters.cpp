@@ -1,7 +1,8 @@
 // Identifier forms: device ids, resource DNs, node ids, FDNs, object ids and
 // submap ids, converted mostly by the resource-ID converter.
-#include <cstdio>
 #include <cstdlib>
+
+#include <ace/OS_NS_stdio.h>
 
 #include "asn1/commdb.h"
 
@@ -69,7 +70,7 @@ int COskCommDBInternal::AdpSubmapID2ObjID(const std::string& submapID) {
 
 std::string COskCommDBInternal::AdpObjID2SubmapID(const int& objID) {
     char text[21] = {};
-    std::snprintf(text, sizeof text - 1, "%s%d", "S", objID);
+    ACE_OS::snprintf(text, sizeof text - 1, "%s%d", "S", objID);
     return text;
 }
 
