@@ -177,11 +177,13 @@ bool COskDBEngine::Init(int n) {
     return true;
 }
 
-int COskDBEngine::ExecuteSql(const RWDBConnection* conn, const RWCString& sql) {
+int COskDBEngine::RunStatement(const RWDBConnection* conn, const RWCString& sql,
+                               RWDBResult& result) {
     if (conn == nullptr) {
         return -1;
     }
-    const RWDBStatus status = conn->executeSql(sql).status();
+    result = conn->executeSql(sql);
+    const RWDBStatus status = result.status();
     if (!status.isValid()) {
         PrintRunLog(status, __FILE__, __LINE__);
         return status.errorCode() != 0 ? status.errorCode() : -1;
@@ -189,19 +191,19 @@ int COskDBEngine::ExecuteSql(const RWDBConnection* conn, const RWCString& sql) {
     return 0;
 }
 
+int COskDBEngine::ExecuteSql(const RWDBConnection* conn, const RWCString& sql) {
+    RWDBResult result;
+    return RunStatement(conn, sql, result);
+}
+
 int COskDBEngine::ExecuteSql(const RWDBConnection* conn, const RWCString& sql,
                              RWDBBulkReader& reader) {
-    if (conn == nullptr) {
-        return -1;
+    RWDBResult result;
+    const int rc = RunStatement(conn, sql, result);
+    if (rc == 0) {
+        reader = result.table().bulkReader(*conn);
     }
-    RWDBResult result = conn->executeSql(sql);
-    const RWDBStatus status = result.status();
-    if (!status.isValid()) {
-        PrintRunLog(status, __FILE__, __LINE__);
-        return status.errorCode() != 0 ? status.errorCode() : -1;
-    }
-    reader = result.table().bulkReader(*conn);
-    return 0;
+    return rc;
 }
 
 void COskDBEngine::DropTbl(const RWDBConnection& conn, const RWCString& table) {

@@ -104,6 +104,9 @@ class COskDBEngine {
     std::atomic<COskDBConnMgr*> m_poDBConnMgr{nullptr};
 
   private:
+    // Runs sql into result; 0 on success, else non-zero with the status logged.
+    int RunStatement(const RWDBConnection* conn, const RWCString& sql, RWDBResult& result);
+
     std::string module_;
     std::unique_ptr<COskDBConnMgr> pool_;  // owner of what m_poDBConnMgr publishes
 };
