@@ -148,7 +148,6 @@ class CommDBFrame {
     void Log(const std::string& text);
     void PrintStatus(const RWDBStatus& status, commdb::SourcePos pos);
     exam::CDebugKit& Kit() { return engine_.m_objDebugKit; }
-    COskCommDBInternal& Engine() { return engine_; }
 
   private:
     COskCommDBInternal& engine_;
