@@ -13,6 +13,9 @@
 #include <string>
 
 #include "commdb_types.h"
+#include "dev_struct.h"
+#include "res_struct.h"
+#include "topo_struct.h"
 
 #include <ace/Recursive_Thread_Mutex.h>
 
@@ -118,6 +121,26 @@ class COskCommDBEngine {
                             std::map<unsigned int, std::string>& values);
     int GetDevDetailVersionByDevID(unsigned int devid, std::string& detail);
     int GetDevLocationByDevID(unsigned int devid, std::list<std::string>& location);
+
+    // ---- topology nodes ----
+
+    // ---- views, submaps and submap types ----
+
+    // ---- submap walks, submap ids and links ----
+
+    // ---- device property records ----
+
+    // ---- device searches, device-type catalogue, sysObjectID lookups ----
+
+    // ---- SNMP parameters and IP interface tables ----
+
+    // ---- zone strings and device zones ----
+
+    // ---- resource records, read chain and lookups ----
+
+    // ---- subtree checks, resource groups, bulk records, maintainers, resources by device ----
+
+    // ---- record dumps ----
 
     static std::string m_strModule;
 

@@ -120,6 +120,26 @@ class COskCommDBInternal : public COskDBEngine {
     int GetDevDetailVersionByDevID(unsigned int devid, std::string& detail);
     int GetDevLocationByDevID(unsigned int devid, std::list<std::string>& location);
 
+    // ---- topology nodes ----
+
+    // ---- views, submaps and submap types ----
+
+    // ---- submap walks, submap ids and links ----
+
+    // ---- device property records ----
+
+    // ---- device searches, device-type catalogue, sysObjectID lookups ----
+
+    // ---- SNMP parameters and IP interface tables ----
+
+    // ---- zone strings and device zones ----
+
+    // ---- resource records, read chain and lookups ----
+
+    // ---- subtree checks, resource groups, bulk records, maintainers, resources by device ----
+
+    // ---- record dumps ----
+
     static std::string m_strModule;
     static std::atomic<NORVsac::ProductResourceIDConvert*> m_objResIDConvert;
 
@@ -145,6 +165,25 @@ class COskCommDBInternal : public COskDBEngine {
     int CvtIntToString(std::list<unsigned int> values, std::string& out, char sep);
     void ConvertKeyIDToAdp(const NeTypeKeyIDMap& source, SAdpKeyIDMap& out);
     void CopyListContent2Set(const std::list<unsigned int>& ids, std::set<unsigned int>& idSet);
+
+    // ---- topology nodes (private) ----
+
+    // ---- views, submaps and submap types (private) ----
+
+    // ---- submap walks, submap ids and links (private) ----
+
+    // ---- device property records (private) ----
+
+    // ---- device searches, device-type catalogue, sysObjectID lookups (private) ----
+
+    // ---- SNMP parameters and IP interface tables (private) ----
+
+    // ---- zone strings and device zones (private) ----
+
+    // ---- resource records, read chain and lookups (private) ----
+
+    // ---- subtree checks, resource groups, bulk records, maintainers, resources by device
+    // (private) ----
 
     std::unique_ptr<RWDBDatabase> m_poDbase;
     exam::CDebugKit m_objDebugKit;

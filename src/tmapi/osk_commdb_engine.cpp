@@ -269,3 +269,23 @@ int COskCommDBEngine::GetDevDetailVersionByDevID(unsigned int devid, std::string
 int COskCommDBEngine::GetDevLocationByDevID(unsigned int devid, std::list<std::string>& location) {
     return Engine()->GetDevLocationByDevID(devid, location);
 }
+
+// ---- topology nodes ----
+
+// ---- views, submaps and submap types ----
+
+// ---- submap walks, submap ids and links ----
+
+// ---- device property records ----
+
+// ---- device searches, device-type catalogue, sysObjectID lookups ----
+
+// ---- SNMP parameters and IP interface tables ----
+
+// ---- zone strings and device zones ----
+
+// ---- resource records, read chain and lookups ----
+
+// ---- subtree checks, resource groups, bulk records, maintainers, resources by device ----
+
+// ---- record dumps ----

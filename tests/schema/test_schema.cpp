@@ -15,4 +15,8 @@ void LoadSeed(TestDatabase& database) {
     database.ExecScript(SchemaDir() + "/seed.sql");
 }
 
+void LoadSeedFile(TestDatabase& database, const std::string& file_name) {
+    database.ExecScript(SchemaDir() + "/" + file_name);
+}
+
 }  // namespace commdb::test

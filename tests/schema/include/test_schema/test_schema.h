@@ -19,4 +19,8 @@ void LoadSchema(TestDatabase& database);
 // Inserts the seed rows; needs LoadSchema first. Throws as LoadSchema.
 void LoadSeed(TestDatabase& database);
 
+// Inserts the rows of one more seed file of this directory (a family's own
+// fixture, "seed_<family>.sql"); needs LoadSchema first. Throws as LoadSchema.
+void LoadSeedFile(TestDatabase& database, const std::string& file_name);
+
 }  // namespace commdb::test

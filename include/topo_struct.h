@@ -1,0 +1,57 @@
+// Records of the topology store: map objects read from the topology database.
+// Plain values, copied memberwise; a new record holds 0 and empty values, and
+// each reader writes only the fields it documents.
+#pragma once
+
+#include <list>
+#include <map>
+#include <string>
+
+// A device node or a container (TopoClassID 1001..1999).
+struct NodeStruct {
+    int iObjID = 0;
+    int iTopoClassID = 0;
+    std::string strParentSubmapID;  // "S" + ParentID
+    std::string strNodeID;
+    unsigned int ulDevID = 0;
+    std::string strSymbolType;
+    std::string strNodeType;
+    std::string strLabel;
+    std::string strDevIPAddr;
+    unsigned short usAppProcID = 0;
+    unsigned short usHwDevFlag = 0;
+    unsigned short usFixFlag = 0;
+    unsigned short usLevel = 0;  // 255 container, 254 main node, else 0
+    int nPosX = 0;
+    int nPosY = 0;
+    std::string strComment;
+    int iViewID = 0;
+    std::list<int> lstRoleType;
+    std::string strAlias;
+    std::map<std::string, std::string> mapExtInfo;  // "PDN", "PContainerID", "Origin"
+};
+
+// A submap (TopoClassID 1..999) or a container, keyed by its submap id.
+struct SubmapStruct {
+    std::string strParentSubmapID;
+    std::string strSubmapID;  // "S" + ObjID
+    std::string strSubmapFDN;
+    std::string strLabel;
+    std::string strSymbolType;
+    std::string strBackground;
+    std::string strComment;
+    int nPosX = 0;
+    int nPosY = 0;
+    int iViewID = 0;
+    unsigned short usSubmapType = 0;
+    unsigned short usLayoutType = 0;
+    unsigned short usFixFlag = 0;  // TopoClassID where the reader records it
+    unsigned short usLevel = 0;
+    unsigned short usAppProcID = 0;
+    std::list<std::string> Path;                    // ancestors (top first) or descendants
+    std::map<std::string, std::string> mapExtInfo;  // "PDN", "PContainerID"
+};
+
+// ---- views and submap types ----
+
+// ---- links, link attributes, link types and submap details ----
