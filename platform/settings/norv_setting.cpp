@@ -57,8 +57,15 @@ const nlohmann::json* Lookup(const nlohmann::json& doc, const std::string& key) 
 
 }  // namespace
 
+std::atomic<std::uint64_t> Setting::generation_{0};
+
 Setting::Setting() {
     Load();
+}
+
+std::uint64_t Setting::Generation() {
+    instance();  // the first load counts too
+    return generation_.load(std::memory_order_acquire);
 }
 
 Setting* Setting::instance() {
@@ -89,6 +96,7 @@ void Setting::Load() {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     document_ = std::move(doc);
+    generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::shared_ptr<const nlohmann::json> Setting::Snapshot() const {

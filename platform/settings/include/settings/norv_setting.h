@@ -15,6 +15,8 @@
 #ifndef COMMDB_SETTINGS_NORV_SETTING_H
 #define COMMDB_SETTINGS_NORV_SETTING_H
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,6 +49,9 @@ class Setting {
 
     // Reads the configuration again (COMMDB_CONFIG included). For tests.
     static void Reload();
+    // Changes at every load (the first and each Reload), so that a reader may
+    // cache what it derives from the settings until the number changes.
+    static std::uint64_t Generation();
 
     // A copy of the value at key (any JSON type), or nothing.
     std::optional<nlohmann::json> Find(const std::string& key) const;
@@ -70,6 +75,7 @@ class Setting {
 
     mutable std::mutex mutex_;
     std::shared_ptr<const nlohmann::json> document_;  // guarded by mutex_; null: unavailable
+    static std::atomic<std::uint64_t> generation_;    // bumped after document_ is replaced
 };
 
 }  // namespace NORVSetting
