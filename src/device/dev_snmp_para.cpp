@@ -160,7 +160,8 @@ int COskCommDBInternal::GetDevSNMPPara(const std::list<unsigned int>& ids,
     CommDBFrame frame(*this);
     const char* const exception_text = "GetDevSNMPPara() exception! ";
     return frame.Run(LeaseForm::kFlagged, exception_text, [&](RWDBConnection& conn) {
-        out.clear();
+        // What the caller held goes too, and no clear secret of it lingers.
+        commdb::WipeAndClear(out);
         std::list<std::string> fdns;
         for (const unsigned int id : ids) {
             std::string fdn;
@@ -211,23 +212,22 @@ int COskCommDBInternal::GetAllSNMPDevID(std::list<unsigned int>& out) {
     CommDBFrame frame(*this);
     return frame.Run(LeaseForm::kFlagged, "GetAllSNMPDevID() error! ", [&](RWDBConnection& conn) {
         out.clear();
-        const std::string sql = " select dn from  " + GetFullName("tbl_devsnmppara") +
-                                " where iVersion in (0,1,2,3) ";
-        const int rows = frame.ReadRows(conn, sql, "GetAllSNMPDevID() failure!", COMMDB_HERE,
-                                        [&](RWDBReader& reader) {
-                                            RWCString dn;
-                                            reader >> dn;
-                                            unsigned int id = 0;
-                                            if (AdpFDN2DevID(dn.std(), id) == 0) {
-                                                out.push_back(id);
-                                            } else {
-                                                m_objDebugKit.RunLog(
-                                                    3,
-                                                    "GetAllSNMPDevID: the row of %s names no "
-                                                    "device, skipped.",
-                                                    dn.data());
-                                            }
-                                        });
+        const std::string sql =
+            " select dn from  " + GetFullName("tbl_devsnmppara") + " where iVersion in (0,1,2,3) ";
+        const int rows = frame.ReadRows(
+            conn, sql, "GetAllSNMPDevID() failure!", COMMDB_HERE, [&](RWDBReader& reader) {
+                RWCString dn;
+                reader >> dn;
+                unsigned int id = 0;
+                if (AdpFDN2DevID(dn.std(), id) == 0) {
+                    out.push_back(id);
+                } else {
+                    m_objDebugKit.RunLog(3,
+                                         "GetAllSNMPDevID: the row of %s names no "
+                                         "device, skipped.",
+                                         dn.data());
+                }
+            });
         return rows < 0 ? rows : static_cast<int>(out.size());
     });
 }
@@ -241,13 +241,12 @@ int COskCommDBInternal::GetDNbyEngineID(const std::string& engineID,
         const std::string sql = "select dn from " + GetFullName("tbl_devsnmppara") +
                                 " where szEngineID = '" +
                                 ZEMUtility::FiltSql(encoded, ZEMUtility::ESC_NORMAL) + "'";
-        const int rows =
-            frame.ReadRows(conn, sql, "GetDNbyEngineID() failure!", COMMDB_HERE,
-                           [&](RWDBReader& reader) {
-                               RWCString dn;
-                               reader >> dn;
-                               out.push_back(dn.std());
-                           });
+        const int rows = frame.ReadRows(conn, sql, "GetDNbyEngineID() failure!", COMMDB_HERE,
+                                        [&](RWDBReader& reader) {
+                                            RWCString dn;
+                                            reader >> dn;
+                                            out.push_back(dn.std());
+                                        });
         return rows < 0 ? rows : static_cast<int>(out.size());
     });
 }

@@ -53,7 +53,8 @@ void SetText(SNACC::AsnOcts& octets, const std::string& text) {
 
 class ProfileFiller {
   public:
-    ProfileFiller(COskCommDBInternal& engine, CommDBFrame& frame) : engine_(engine), frame_(frame) {}
+    ProfileFiller(COskCommDBInternal& engine, CommDBFrame& frame)
+        : engine_(engine), frame_(frame) {}
 
     void Fill(const ProfileRow& row, SNACC::AsnDefaultSnmpPara& profile) {
         SetText(profile.profileName, row.name.std());
@@ -132,7 +133,8 @@ int COskCommDBInternal::GetDftSNMPPara(const std::list<_DftSnmpParaKey>& keys, i
     if (!frame.Ready()) {
         return DBRC_FAILURE;
     }
-    out.clear();
+    // What the caller held goes too, and no clear secret of it lingers.
+    commdb::WipeAndClear(*this, out);
     const char* const exception_text = "GetDftSNMPPara() error!";
     const int rc = frame.Run(LeaseForm::kPlain, exception_text, [&](RWDBConnection& conn) {
         return frame.CatchAll(exception_text, commdb::ExceptionLog::kError, [&] {
@@ -150,24 +152,24 @@ int COskCommDBInternal::GetDftSNMPPara(const std::list<_DftSnmpParaKey>& keys, i
                 }
             });
             ProfileFiller filler(*this, frame);
-            const int rows = frame.ReadRows(
-                conn, sql, commdb::OnFailure(failure.c_str(), false, true, 1), COMMDB_HERE,
-                [&](RWDBReader& reader) {
-                    ProfileRow row;
-                    row.Read(reader);
-                    if (!Wanted(keys, row)) {
-                        return;
-                    }
-                    if (working.snmpPara == nullptr) {
-                        working.snmpPara = new AsnSnmpPara;
-                    }
-                    filler.Fill(row, working);
-                    // Made first, then assigned: whatever an exception leaves
-                    // half copied already belongs to out, which a failure wipes.
-                    out.emplace_back();
-                    out.back() = working;
-                    commdb::WipeSecrets(*this, *working.snmpPara);
-                });
+            const int rows =
+                frame.ReadRows(conn, sql, commdb::OnFailure(failure.c_str(), false, true, 1),
+                               COMMDB_HERE, [&](RWDBReader& reader) {
+                                   ProfileRow row;
+                                   row.Read(reader);
+                                   if (!Wanted(keys, row)) {
+                                       return;
+                                   }
+                                   if (working.snmpPara == nullptr) {
+                                       working.snmpPara = new AsnSnmpPara;
+                                   }
+                                   filler.Fill(row, working);
+                                   // Made first, then assigned: whatever an exception leaves
+                                   // half copied already belongs to out, which a failure wipes.
+                                   out.emplace_back();
+                                   out.back() = working;
+                                   commdb::WipeSecrets(*this, *working.snmpPara);
+                               });
             return rows < 0 ? rows : static_cast<int>(out.size());
         });
     });

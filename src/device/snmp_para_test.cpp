@@ -120,9 +120,9 @@ TEST_F(SnmpTest, MalformedStoredValuesLeaveEmptyFields) {
     const stDevSNMPPara& boxes = *Find(out, 21);
     EXPECT_EQ(boxes.strCol3 + boxes.strCol4 + boxes.strCol17, "");
     EXPECT_EQ(boxes.strCol19, Secret("c19"));
-    for (const char* where : {"3 of NM1/NE=20", "4 of NM1/NE=20", "17 of NM1/NE=20",
-                                     "19 of NM1/NE=20", "3 of NM1/NE=21", "4 of NM1/NE=21",
-                                     "17 of NM1/NE=21"}) {
+    for (const char* where :
+         {"3 of NM1/NE=20", "4 of NM1/NE=20", "17 of NM1/NE=20", "19 of NM1/NE=20",
+          "3 of NM1/NE=21", "4 of NM1/NE=21", "17 of NM1/NE=21"}) {
         EXPECT_TRUE(capture.Contains(std::string("GetDevSNMPPara: the stored secret in column ") +
                                      where + " is unreadable."))
             << where;
@@ -140,16 +140,18 @@ TEST_F(SnmpTest, OversizedStoredValues) {
     ZEMUtility::EncodeString(std::string(383, 'e'), too_long);
     std::string fits;
     ZEMUtility::EncodeString(std::string(382, 'f'), fits);
-    db_->Exec("insert into zemdb..tbl_devsnmppara (dn, iVersion, Col3, szContextName, "
-              "szEngineID) values ('NM1/NE=22', 3, '" +
-              std::string(100000, 'Q') + "', '" + fits + "', '" + too_long + "')");
+    db_->Exec(
+        "insert into zemdb..tbl_devsnmppara (dn, iVersion, Col3, szContextName, "
+        "szEngineID) values ('NM1/NE=22', 3, '" +
+        std::string(100000, 'Q') + "', '" + fits + "', '" + too_long + "')");
     commdb_log::LogCapture capture;
     std::list<stDevSNMPPara> out;
     ASSERT_EQ(db->GetDevSNMPPara({22}, out), 1);
     EXPECT_EQ(out.front().strCol3, "");
     EXPECT_EQ(out.front().strContextName, std::string(382, 'f'));
     EXPECT_EQ(out.front().strEngineID, "");
-    EXPECT_TRUE(capture.Contains("GetDevSNMPPara: the stored strEngineID of NM1/NE=22 is refused."));
+    EXPECT_TRUE(
+        capture.Contains("GetDevSNMPPara: the stored strEngineID of NM1/NE=22 is refused."));
     EXPECT_TRUE(capture.Contains("column 3 of NM1/NE=22 is unreadable."));
     EXPECT_FALSE(capture.Contains("QQQQ"));
 }
@@ -192,17 +194,35 @@ TEST_F(SnmpTest, FailuresClearOutAndDropTheTable) {
         const char* logged;
     };
     const Case cases[] = {
-        {"fill", [] { rwdb::fault::FailBulkInsert(true); }, {1, 2}, DBRC_DB_ERROR,
+        {"fill",
+         [] { rwdb::fault::FailBulkInsert(true); },
+         {1, 2},
+         DBRC_DB_ERROR,
          "GetDevSNMPPara:BulkInsertIntToTbl failure(-2)."},
-        {"fetch in mid-stream", [] { rwdb::fault::FailFetch(2); }, {1, 2}, DBRC_DB_ERROR,
+        {"fetch in mid-stream",
+         [] { rwdb::fault::FailFetch(2); },
+         {1, 2},
+         DBRC_DB_ERROR,
          "GetDevIPIfInfo: BulkReader error!"},
-        {"fetch, one id", [] { rwdb::fault::FailFetch(1); }, {1}, DBRC_DB_ERROR,
+        {"fetch, one id",
+         [] { rwdb::fault::FailFetch(1); },
+         {1},
+         DBRC_DB_ERROR,
          "GetDevIPIfInfo: BulkReader error!"},
-        {"exception in the select", [] { rwdb::fault::ThrowOnStatement(3); }, {1, 2},
-         DBRC_FAILURE, "GetDevSNMPPara() exception! "},
-        {"exception, one id", [] { rwdb::fault::ThrowOnStatement(1); }, {1}, DBRC_FAILURE,
+        {"exception in the select",
+         [] { rwdb::fault::ThrowOnStatement(3); },
+         {1, 2},
+         DBRC_FAILURE,
          "GetDevSNMPPara() exception! "},
-        {"statement", [] { rwdb::fault::FailStatement(3); }, {1, 2}, DBRC_DB_ERROR,
+        {"exception, one id",
+         [] { rwdb::fault::ThrowOnStatement(1); },
+         {1},
+         DBRC_FAILURE,
+         "GetDevSNMPPara() exception! "},
+        {"statement",
+         [] { rwdb::fault::FailStatement(3); },
+         {1, 2},
+         DBRC_DB_ERROR,
          "GetDevSNMPPara():ExecuteSql failure("},
     };
     for (const Case& c : cases) {
@@ -289,9 +309,13 @@ TEST_F(SnmpTest, DefaultProfilesByUserAndKey) {
         Names_ expected;  // in order: the statement orders by name
     };
     const Case cases[] = {
-        {"user 0: every profile", {}, 0,
+        {"user 0: every profile",
+         {},
+         0,
          {"Zeta/3", "alpha/2", "beta/1", "lab-v3/1", "lab-v3/3", "public-v2/1"}},
-        {"user 5: shared ones and its own", {}, 5,
+        {"user 5: shared ones and its own",
+         {},
+         5,
          {"Zeta/3", "beta/1", "lab-v3/1", "lab-v3/3", "public-v2/1"}},
         {"user 7", {}, 7, {"Zeta/3", "alpha/2", "lab-v3/1", "public-v2/1"}},
         {"any version", {{"lab-v3", -1}}, 0, {"lab-v3/1", "lab-v3/3"}},
@@ -314,9 +338,9 @@ TEST_F(SnmpTest, DefaultProfilesByUserAndKey) {
 TEST_F(SnmpTest, DefaultProfileMembers) {
     commdb_log::LogCapture capture;
     std::list<AsnDefaultSnmpPara> out;
-    ASSERT_EQ(db->GetDftSNMPPara({{"lab-v3", -1}, {"public-v2", -1}, {"Zeta", 3}, {"beta", 1}}, 5,
-                                 out),
-              5);
+    ASSERT_EQ(
+        db->GetDftSNMPPara({{"lab-v3", -1}, {"public-v2", -1}, {"Zeta", 3}, {"beta", 1}}, 5, out),
+        5);
     std::map<std::string, const SNACC::AsnSnmpPara*> by_name;
     for (const AsnDefaultSnmpPara& p : out) {
         by_name[Text(p.profileName) + "/" +
@@ -346,8 +370,9 @@ TEST_F(SnmpTest, DefaultProfileMembers) {
     EXPECT_EQ(Text(by_name.at("Zeta/3")->contextID), kContextID);
     EXPECT_TRUE(capture.Contains("GetDevSNMPPara() strContextName lenth is error! "));
     EXPECT_EQ(Text(by_name.at("beta/1")->contextName), "");
-    EXPECT_TRUE(capture.Contains("GetDftSNMPPara: the stored context name of profile beta is "
-                                 "refused."));
+    EXPECT_TRUE(
+        capture.Contains("GetDftSNMPPara: the stored context name of profile beta is "
+                         "refused."));
     ExpectNoSecretIn(capture);
 
     // The records survive their list being copied and the copy being wiped.
@@ -374,9 +399,10 @@ TEST_F(SnmpTest, DefaultProfileFailures) {
     rwdb::fault::Reset();
     db_->Exec("drop table zemdb..tbl_dftsnmppara");
     EXPECT_EQ(db->GetDftSNMPPara({}, 5, out), DBRC_FAILURE);
-    EXPECT_TRUE(capture.Contains("GetDftSNMPPara:Query DB fail! SQL=select * from  "
-                                 "zemdb..tbl_dftsnmppara where iUserID =0 or iUserID = 5 order by "
-                                 "szProfileName"));
+    EXPECT_TRUE(
+        capture.Contains("GetDftSNMPPara:Query DB fail! SQL=select * from  "
+                         "zemdb..tbl_dftsnmppara where iUserID =0 or iUserID = 5 order by "
+                         "szProfileName"));
     ExpectNoSecretIn(capture);
 }
 
@@ -422,8 +448,8 @@ std::map<unsigned int, std::vector<std::string>> Interfaces(
             EXPECT_EQ(r.strReserved, "");
             rows[id].push_back(std::to_string(r.usCol2) + " " + std::to_string(r.iCol3) + " " +
                                r.strCol4 + " " + std::to_string(r.usCol5) + " " +
-                               std::to_string(r.usCol6) + " " + r.strCol7 + " " + r.strCol8 +
-                               " " + r.strCol9);
+                               std::to_string(r.usCol6) + " " + r.strCol7 + " " + r.strCol8 + " " +
+                               r.strCol9);
         }
         std::sort(rows[id].begin(), rows[id].end());
     }
@@ -433,9 +459,7 @@ std::map<unsigned int, std::vector<std::string>> Interfaces(
 TEST_F(SnmpTest, InterfaceTables) {
     using Rows = std::map<unsigned int, std::vector<std::string>>;
     const Rows all = {
-        {1,
-         {"2 11 eth1 65535 3 192.0.2.9  ",
-          "4465 10 eth0 1 2 192.0.2.1 255.255.255.0 up"}},
+        {1, {"2 11 eth1 65535 3 192.0.2.9  ", "4465 10 eth0 1 2 192.0.2.1 255.255.255.0 up"}},
         {2, {"1 20 ge-0/0/1 1 1 198.51.100.2 255.255.255.252 down"}},
         {4294967295u, {"5 -3  0 0   "}},
     };
@@ -444,8 +468,8 @@ TEST_F(SnmpTest, InterfaceTables) {
         std::vector<unsigned int> devices;
     };
     const Case cases[] = {
-        {{}, {1, 2, 4294967295u}}, {{1}, {1}},           {{4294967295u}, {4294967295u}},
-        {{3}, {}},                 {{1, 3, 2}, {1, 2}},
+        {{}, {1, 2, 4294967295u}}, {{1}, {1}}, {{4294967295u}, {4294967295u}}, {{3}, {}},
+        {{1, 3, 2}, {1, 2}},
     };
     for (const Case& c : cases) {
         std::map<unsigned int, std::list<IPIfTab>> out = {{9, {}}};
@@ -468,13 +492,25 @@ TEST_F(SnmpTest, InterfaceTableFailures) {
         const char* logged;
     };
     const Case cases[] = {
-        {"fill", [] { rwdb::fault::FailBulkInsert(true); }, {1, 2}, DBRC_DB_ERROR,
+        {"fill",
+         [] { rwdb::fault::FailBulkInsert(true); },
+         {1, 2},
+         DBRC_DB_ERROR,
          "GetDevIPIfInfo:BulkInsertIntToTbl failure(-2)."},
-        {"fetch in mid-stream", [] { rwdb::fault::FailFetch(2); }, {1, 2}, DBRC_DB_ERROR,
+        {"fetch in mid-stream",
+         [] { rwdb::fault::FailFetch(2); },
+         {1, 2},
+         DBRC_DB_ERROR,
          "GetDevIPIfInfo: BulkReader error!"},
-        {"exception", [] { rwdb::fault::ThrowOnStatement(3); }, {1, 2}, DBRC_FAILURE,
+        {"exception",
+         [] { rwdb::fault::ThrowOnStatement(3); },
+         {1, 2},
+         DBRC_FAILURE,
          "GetDevIPIfInfo() exception! "},
-        {"statement", [] { rwdb::fault::FailStatement(1); }, {1}, DBRC_DB_ERROR,
+        {"statement",
+         [] { rwdb::fault::FailStatement(1); },
+         {1},
+         DBRC_DB_ERROR,
          "GetDevIPIfInfo():ExecuteSql failure("},
     };
     for (const Case& c : cases) {

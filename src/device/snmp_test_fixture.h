@@ -62,8 +62,8 @@ class SnmpTest : public EngineTest {
         database.Exec(device + "('NM1/NE=2', 1, " + Sealed(Secret("v2-c3")) + ", " +
                       Sealed(Secret("v2-c4")) + ", 1, 2, 3, 4, 5, 6, 7, 8, 'v2', " +
                       Encoded(kContextName) + ", " + Encoded(kContextID) + ", 16, " +
-                      Sealed(Secret("v2-c17")) + ", 18, " + Sealed(Secret("v2-c19")) +
-                      ", 'v2', " + Encoded(kEngineID2) + ")");
+                      Sealed(Secret("v2-c17")) + ", 18, " + Sealed(Secret("v2-c19")) + ", 'v2', " +
+                      Encoded(kEngineID2) + ")");
         database.Exec(device + "('NM1/NE=4294967295', 0, " + Sealed(Secret("v1-c3")) +
                       ", NULL, 0, 0, 0, 0, 0, 0, 0, 0, NULL, NULL, NULL, 0, NULL, 0, NULL, NULL, "
                       "NULL)");

@@ -38,7 +38,8 @@ enum class LeaseForm { kFlagged, kPlain };
 // a rule) the SQL, then the status. Most members test the reader's error code;
 // some test the result status instead.
 struct OnFailure {
-    OnFailure(const char* failure_text, bool echo = true, bool by_result = false, char log_level = 3)
+    OnFailure(const char* failure_text, bool echo = true, bool by_result = false,
+              char log_level = 3)
         : text(failure_text), echo_sql(echo), result_status(by_result), level(log_level) {}
     const char* text;
     bool echo_sql;
