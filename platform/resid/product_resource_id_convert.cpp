@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 
 #include "settings/norv_setting.h"
@@ -76,11 +77,20 @@ std::string ProductResourceIDConvert::GetNEDNSeparator() {
 }
 
 std::string ProductResourceIDConvert::GetLocalNM() {
-    std::string name;
-    if (NORVSetting::Setting::instance()->getParamValue(kLocalNMKey, name) != 0 || name.empty()) {
-        return kDefaultLocalNM;
+    // Read once per settings load and thread: the readers convert every row.
+    thread_local std::uint64_t generation = 0;
+    thread_local std::string local_nm;
+    const std::uint64_t current = NORVSetting::Setting::Generation();
+    if (current != generation) {
+        std::string name;
+        if (NORVSetting::Setting::instance()->getParamValue(kLocalNMKey, name) != 0 ||
+            name.empty()) {
+            name = kDefaultLocalNM;
+        }
+        local_nm = std::move(name);
+        generation = current;
     }
-    return name;
+    return local_nm;
 }
 
 int ProductResourceIDConvert::AdpResDN2FDN(const std::string& resDN, std::string& fdn) {
