@@ -15,6 +15,7 @@
 
 #include "engine_fixture/engine_fixture.h"
 #include "osk_commdb_engine.h"
+#include "raw_drivers.h"
 #include "rwdb/dialect.h"
 #include "test_schema/test_schema.h"
 
@@ -70,10 +71,6 @@ COskCommDBEngine* FacadeOn(const std::string& name) {
     return facade;
 }
 
-bool HavePostgres() {
-    return std::getenv("COMMDB_TEST_PG_HOST") != nullptr;
-}
-
 std::string Sql(int devid, rwdb::Dialect dialect) {
     char text[256];
     std::snprintf(text, sizeof text, kTsql, devid, 1);
@@ -101,11 +98,7 @@ void BM_GetDevName_Facade(benchmark::State& state, const std::string& backend) {
 
 void BM_GetDevName_RawSqlite(benchmark::State& state) {
     Fixture& f = Backend("sqlite");
-    sqlite3* raw = nullptr;
-    sqlite3_open(":memory:", &raw);
-    const std::string attach =
-        "attach database '" + f.db->info().serviceName + "/zemdb.db' as zemdb";
-    sqlite3_exec(raw, attach.c_str(), nullptr, nullptr, nullptr);
+    sqlite3* raw = OpenRawSqlite(f.db->info().serviceName);
     std::string name;
     int id = 0;
     for (auto _ : state) {
@@ -130,12 +123,7 @@ void BM_GetDevName_RawPostgres(benchmark::State& state) {
         return;
     }
     Fixture& f = Backend("postgresql");
-    const std::string port = std::getenv("COMMDB_TEST_PG_PORT");
-    const char* keys[] = {"host", "port", "dbname", "user", nullptr};
-    const char* values[] = {std::getenv("COMMDB_TEST_PG_HOST"), port.c_str(),
-                            f.db->info().dbInfo.c_str(), std::getenv("COMMDB_TEST_PG_USER"),
-                            nullptr};
-    PGconn* raw = PQconnectdbParams(keys, values, 0);
+    PGconn* raw = ConnectRawPostgres(f.db->info().dbInfo);
     std::string name;
     int id = 0;
     for (auto _ : state) {

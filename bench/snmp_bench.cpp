@@ -20,6 +20,7 @@
 
 #include "engine_fixture/engine_fixture.h"
 #include "osk_commdb_engine.h"
+#include "raw_drivers.h"
 #include "rwdb/dialect.h"
 #include "settings/scoped_config.h"
 #include "snmp/snmp_string.h"
@@ -104,10 +105,6 @@ Fixture& Backend(const std::string& name) {
         }
     }
     return f;
-}
-
-bool HavePostgres() {
-    return std::getenv("COMMDB_TEST_PG_HOST") != nullptr;
 }
 
 std::string Sql(const char* tsql, rwdb::Dialect dialect) {
@@ -231,11 +228,7 @@ void BM_GetDevSNMPPara_Facade(benchmark::State& state, const std::string& backen
 
 void BM_GetDevSNMPPara_RawSqlite(benchmark::State& state) {
     Fixture& f = Backend("sqlite");
-    sqlite3* raw = nullptr;
-    sqlite3_open(":memory:", &raw);
-    const std::string attach =
-        "attach database '" + f.db->info().serviceName + "/zemdb.db' as zemdb";
-    sqlite3_exec(raw, attach.c_str(), nullptr, nullptr, nullptr);
+    sqlite3* raw = OpenRawSqlite(f.db->info().serviceName);
     // Session tables in memory, as the kit keeps them.
     sqlite3_exec(raw, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     const std::string create = Sql(kCreate, rwdb::Dialect::kSqlite);
@@ -287,12 +280,7 @@ void BM_GetDevSNMPPara_RawPostgres(benchmark::State& state) {
         return;
     }
     Fixture& f = Backend("postgresql");
-    const std::string port = std::getenv("COMMDB_TEST_PG_PORT");
-    const char* keys[] = {"host", "port", "dbname", "user", nullptr};
-    const char* values[] = {std::getenv("COMMDB_TEST_PG_HOST"), port.c_str(),
-                            f.db->info().dbInfo.c_str(), std::getenv("COMMDB_TEST_PG_USER"),
-                            nullptr};
-    PGconn* raw = PQconnectdbParams(keys, values, 0);
+    PGconn* raw = ConnectRawPostgres(f.db->info().dbInfo);
     const std::string create = Sql(kCreate, rwdb::Dialect::kPostgres);
     const std::string select = Sql(kSelect, rwdb::Dialect::kPostgres);
     const std::string drop = Sql(kDrop, rwdb::Dialect::kPostgres);

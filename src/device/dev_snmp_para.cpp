@@ -16,7 +16,6 @@ using commdb::OnScopeExit;
 namespace {
 
 const char kSnmpParaTable[] = "#GDevSNMPPara";
-const char kBulkReaderError[] = "GetDevIPIfInfo: BulkReader error!";
 constexpr int kSnmpV3 = 3;
 
 // Column positions (0-based) of tbl_devsnmppara.
@@ -37,10 +36,6 @@ enum : std::size_t {
     kCol20 = 19,
     kEngineID = 20,
 };
-
-unsigned short Cut16(int value) {
-    return static_cast<unsigned short>(value);
-}
 
 std::string TrimLeft(const std::string& text) {
     std::vector<char> buffer(text.begin(), text.end());
@@ -76,11 +71,11 @@ void FillRecord(COskCommDBInternal& engine, CommDBFrame& frame, const BulkRows& 
     record.iCol5 = rows.Int(kCol5, row);
     record.iCol6 = rows.Int(kCol5 + 1, row);
     record.iCol7 = rows.Int(kCol5 + 2, row);
-    record.usCol8 = Cut16(rows.Int(kCol8, row));
-    record.usCol9 = Cut16(rows.Int(kCol8 + 1, row));
-    record.usCol10 = Cut16(rows.Int(kCol8 + 2, row));
-    record.usCol11 = Cut16(rows.Int(kCol8 + 3, row));
-    record.usCol12 = Cut16(rows.Int(kCol8 + 4, row));
+    record.usCol8 = commdb::Cut16(rows.Int(kCol8, row));
+    record.usCol9 = commdb::Cut16(rows.Int(kCol8 + 1, row));
+    record.usCol10 = commdb::Cut16(rows.Int(kCol8 + 2, row));
+    record.usCol11 = commdb::Cut16(rows.Int(kCol8 + 3, row));
+    record.usCol12 = commdb::Cut16(rows.Int(kCol8 + 4, row));
     record.strCol13 = rows.Text(kCol13, row);
     Decrypt(frame, rows.Text(kCol3, row), 3, dn, record.strCol3);
     Decrypt(frame, rows.Text(kCol4, row), 4, dn, record.strCol4);
@@ -98,45 +93,38 @@ void FillRecord(COskCommDBInternal& engine, CommDBFrame& frame, const BulkRows& 
         record.strEngineID.clear();
         ZEMUtility::ResetString(record.strCol17, record.strCol19);
     }
-    record.usCol16 = Cut16(rows.Int(kCol16, row));
-    record.usCol18 = Cut16(rows.Int(kCol18, row));
+    record.usCol16 = commdb::Cut16(rows.Int(kCol16, row));
+    record.usCol18 = commdb::Cut16(rows.Int(kCol18, row));
     record.strCol20 = TrimLeft(rows.Text(kCol20, row));
 }
 
-// Runs sql into a bulk reader and appends a record per device row to out.
-// 0, or a negative code once the failure is logged.
+// Runs sql and appends a record per device row to out. 0, or a negative code
+// once the failure is logged.
 int ReadParameterRows(COskCommDBInternal& engine, CommDBFrame& frame, RWDBConnection& conn,
                       const std::string& sql, std::list<stDevSNMPPara>& out) {
-    RWDBBulkReader reader;
-    const int executed = engine.ExecuteSql(&conn, sql, reader);
-    if (executed != 0) {
-        frame.Kit().RunLog(3, "GetDevSNMPPara():ExecuteSql failure(%d), sql = %s!!", executed,
-                           sql.c_str());
-        // The kit's error codes are positive; a failure must never read as a count.
-        return executed < 0 ? executed : DBRC_DB_ERROR;
-    }
     const Column I = Column::kInt;
     const Column T = Column::kText;
-    BulkRows rows(reader, {T, I, T, T, I, I, I, I, I, I, I, I, T, T, T, I, T, I, T, T, T});
-    if (!reader.isValid()) {
-        frame.LogFailure(kBulkReaderError, sql, reader.status(), COMMDB_HERE);
-        return DBRC_DB_ERROR;
-    }
     stDevSNMPPara record;
     // The working record's clear secrets are wiped after each row and on every path out.
     OnScopeExit wipe([&] { commdb::WipeSecrets(record); });
-    for (std::size_t fetched = rows.Fetch(); fetched > 0; fetched = rows.Fetch()) {
-        for (std::size_t row = 0; row < fetched; ++row) {
+    return commdb::ReadBulkRows(
+        engine, frame, conn, sql, {T, I, T, T, I, I, I, I, I, I, I, I, T, T, T, I, T, I, T, T, T},
+        commdb::kBulkReaderError,
+        [&](int code) {
+            frame.Kit().RunLog(3, "GetDevSNMPPara():ExecuteSql failure(%d), sql = %s!!", code,
+                               sql.c_str());
+        },
+        [&](const BulkRows& rows, std::size_t row) {
             const std::string dn = rows.Text(kDn, row);
             std::string node;
             engine.AdpFDN2NodeID(dn, node);
             if (!engine.IsDevResDN(node)) {
-                continue;
+                return;
             }
             if (engine.AdpFDN2DevID(dn, record.ulDevID) != 0) {
                 frame.Kit().RunLog(3, "GetDevSNMPPara: the row of %s names no device, skipped.",
                                    dn.c_str());
-                continue;
+                return;
             }
             FillRecord(engine, frame, rows, row, dn, record);
             // Made first, then assigned: whatever an exception leaves half
@@ -144,13 +132,7 @@ int ReadParameterRows(COskCommDBInternal& engine, CommDBFrame& frame, RWDBConnec
             out.emplace_back();
             out.back() = record;
             commdb::WipeSecrets(record);
-        }
-    }
-    if (rows.Failed()) {
-        frame.LogFailure(kBulkReaderError, sql, reader.status(), COMMDB_HERE);
-        return DBRC_DB_ERROR;
-    }
-    return 0;
+        });
 }
 
 }  // namespace

@@ -11,51 +11,30 @@ namespace {
 
 const char kIfTable[] = "#GDevIPIfInfo";
 const char kIfColumn[] = "DevID";
-const char kBulkReaderError[] = "GetDevIPIfInfo: BulkReader error!";
 
-unsigned short Cut16(int value) {
-    return static_cast<unsigned short>(value);
-}
-
-// Runs sql into a bulk reader and files every row under its device in out.
-// 0, or a negative code once the failure is logged.
+// Runs sql and files every row under its device in out. 0, or a negative code
+// once the failure is logged.
 int ReadInterfaceRows(COskCommDBInternal& engine, CommDBFrame& frame, RWDBConnection& conn,
                       const std::string& sql, std::map<unsigned int, std::list<IPIfTab>>& out) {
     frame.Kit().RunLog(3, "GetDevIPIfInfo():ExecuteSql sql=%s!", sql.c_str());
-    RWDBBulkReader reader;
-    const int executed = engine.ExecuteSql(&conn, sql, reader);
-    if (executed != 0) {
-        frame.Kit().RunLog(3, "GetDevIPIfInfo():ExecuteSql failure(%d)!", executed);
-        // The kit's error codes are positive; a failure must never read as a count.
-        return executed < 0 ? executed : DBRC_DB_ERROR;
-    }
     const Column I = Column::kInt;
     const Column T = Column::kText;
-    BulkRows rows(reader, {I, I, I, T, I, I, T, T, T});
-    if (!reader.isValid()) {
-        frame.LogFailure(kBulkReaderError, sql, reader.status(), COMMDB_HERE);
-        return DBRC_DB_ERROR;
-    }
-    for (std::size_t fetched = rows.Fetch(); fetched > 0; fetched = rows.Fetch()) {
-        for (std::size_t row = 0; row < fetched; ++row) {
+    return commdb::ReadBulkRows(
+        engine, frame, conn, sql, {I, I, I, T, I, I, T, T, T}, commdb::kBulkReaderError,
+        [&](int code) { frame.Kit().RunLog(3, "GetDevIPIfInfo():ExecuteSql failure(%d)!", code); },
+        [&](const BulkRows& rows, std::size_t row) {
             IPIfTab entry;
             entry.ulDevID = static_cast<unsigned int>(rows.Int(0, row));
-            entry.usCol2 = Cut16(rows.Int(1, row));
+            entry.usCol2 = commdb::Cut16(rows.Int(1, row));
             entry.iCol3 = rows.Int(2, row);
             entry.strCol4 = rows.Text(3, row);
-            entry.usCol5 = Cut16(rows.Int(4, row));
-            entry.usCol6 = Cut16(rows.Int(5, row));
+            entry.usCol5 = commdb::Cut16(rows.Int(4, row));
+            entry.usCol6 = commdb::Cut16(rows.Int(5, row));
             entry.strCol7 = rows.Text(6, row);
             entry.strCol8 = rows.Text(7, row);
             entry.strCol9 = rows.Text(8, row);
             out[entry.ulDevID].push_back(std::move(entry));
-        }
-    }
-    if (rows.Failed()) {
-        frame.LogFailure(kBulkReaderError, sql, reader.status(), COMMDB_HERE);
-        return DBRC_DB_ERROR;
-    }
-    return 0;
+        });
 }
 
 }  // namespace

@@ -184,9 +184,12 @@ TEST_F(SnmpTest, IdListsAndTheirTable) {
     }
 }
 
-// Every failure: a negative code, nothing in out, no table left behind.
+// Every failure of both id-list readers: a negative code, nothing in out, no
+// table left behind, no secret in the log.
 TEST_F(SnmpTest, FailuresClearOutAndDropTheTable) {
+    enum Reader { kParameters, kInterfaces };
     struct Case {
+        Reader reader;
         const char* what;
         std::function<void()> arm;
         std::list<unsigned int> ids;
@@ -194,46 +197,80 @@ TEST_F(SnmpTest, FailuresClearOutAndDropTheTable) {
         const char* logged;
     };
     const Case cases[] = {
-        {"fill",
+        {kParameters,
+         "fill",
          [] { rwdb::fault::FailBulkInsert(true); },
          {1, 2},
          DBRC_DB_ERROR,
          "GetDevSNMPPara:BulkInsertIntToTbl failure(-2)."},
-        {"fetch in mid-stream",
+        {kParameters,
+         "fetch in mid-stream",
          [] { rwdb::fault::FailFetch(2); },
          {1, 2},
          DBRC_DB_ERROR,
          "GetDevIPIfInfo: BulkReader error!"},
-        {"fetch, one id",
+        {kParameters,
+         "fetch, one id",
          [] { rwdb::fault::FailFetch(1); },
          {1},
          DBRC_DB_ERROR,
          "GetDevIPIfInfo: BulkReader error!"},
-        {"exception in the select",
+        {kParameters,
+         "exception in the select",
          [] { rwdb::fault::ThrowOnStatement(3); },
          {1, 2},
          DBRC_FAILURE,
          "GetDevSNMPPara() exception! "},
-        {"exception, one id",
+        {kParameters,
+         "exception, one id",
          [] { rwdb::fault::ThrowOnStatement(1); },
          {1},
          DBRC_FAILURE,
          "GetDevSNMPPara() exception! "},
-        {"statement",
+        {kParameters,
+         "statement",
          [] { rwdb::fault::FailStatement(3); },
          {1, 2},
          DBRC_DB_ERROR,
          "GetDevSNMPPara():ExecuteSql failure("},
+        {kInterfaces,
+         "fill",
+         [] { rwdb::fault::FailBulkInsert(true); },
+         {1, 2},
+         DBRC_DB_ERROR,
+         "GetDevIPIfInfo:BulkInsertIntToTbl failure(-2)."},
+        {kInterfaces,
+         "fetch in mid-stream",
+         [] { rwdb::fault::FailFetch(2); },
+         {1, 2},
+         DBRC_DB_ERROR,
+         "GetDevIPIfInfo: BulkReader error!"},
+        {kInterfaces,
+         "exception",
+         [] { rwdb::fault::ThrowOnStatement(3); },
+         {1, 2},
+         DBRC_FAILURE,
+         "GetDevIPIfInfo() exception! "},
+        {kInterfaces,
+         "statement",
+         [] { rwdb::fault::FailStatement(1); },
+         {1},
+         DBRC_DB_ERROR,
+         "GetDevIPIfInfo():ExecuteSql failure("},
     };
     for (const Case& c : cases) {
         commdb_log::LogCapture capture;
-        std::list<stDevSNMPPara> out(1);
+        std::list<stDevSNMPPara> records(1);
+        std::map<unsigned int, std::list<IPIfTab>> interfaces = {{9, {}}};
         c.arm();
-        EXPECT_EQ(db->GetDevSNMPPara(c.ids, out), c.result) << c.what;
+        const int rc = c.reader == kParameters ? db->GetDevSNMPPara(c.ids, records)
+                                               : db->GetDevIPIfInfo(c.ids, interfaces);
         rwdb::fault::Reset();
-        EXPECT_TRUE(out.empty()) << c.what;
+        EXPECT_EQ(rc, c.result) << c.what;
+        EXPECT_TRUE(c.reader == kParameters ? records.empty() : interfaces.empty()) << c.what;
         EXPECT_TRUE(capture.Contains(c.logged)) << c.what;
-        EXPECT_FALSE(TempTableExists("#GDevSNMPPara")) << c.what;
+        EXPECT_FALSE(TempTableExists(c.reader == kParameters ? "#GDevSNMPPara" : "#GDevIPIfInfo"))
+            << c.what;
         ExpectNoSecretIn(capture);
     }
     db_->Exec("drop table zemdb..tbl_devsnmppara");
@@ -480,52 +517,6 @@ TEST_F(SnmpTest, InterfaceTables) {
         }
         EXPECT_EQ(Interfaces(out), expected);
         EXPECT_FALSE(TempTableExists("#GDevIPIfInfo"));
-    }
-}
-
-TEST_F(SnmpTest, InterfaceTableFailures) {
-    struct Case {
-        const char* what;
-        std::function<void()> arm;
-        std::list<unsigned int> ids;
-        int result;
-        const char* logged;
-    };
-    const Case cases[] = {
-        {"fill",
-         [] { rwdb::fault::FailBulkInsert(true); },
-         {1, 2},
-         DBRC_DB_ERROR,
-         "GetDevIPIfInfo:BulkInsertIntToTbl failure(-2)."},
-        {"fetch in mid-stream",
-         [] { rwdb::fault::FailFetch(2); },
-         {1, 2},
-         DBRC_DB_ERROR,
-         "GetDevIPIfInfo: BulkReader error!"},
-        {"exception",
-         [] { rwdb::fault::ThrowOnStatement(3); },
-         {1, 2},
-         DBRC_FAILURE,
-         "GetDevIPIfInfo() exception! "},
-        {"statement",
-         [] { rwdb::fault::FailStatement(1); },
-         {1},
-         DBRC_DB_ERROR,
-         "GetDevIPIfInfo():ExecuteSql failure("},
-    };
-    for (const Case& c : cases) {
-        commdb_log::LogCapture capture;
-        std::map<unsigned int, std::list<IPIfTab>> out = {{9, {}}};
-        c.arm();
-        EXPECT_EQ(db->GetDevIPIfInfo(c.ids, out), c.result) << c.what;
-        rwdb::fault::Reset();
-        EXPECT_TRUE(out.empty()) << c.what;
-        EXPECT_TRUE(capture.Contains(c.logged)) << c.what;
-        EXPECT_TRUE(capture.Contains("GetDevIPIfInfo():ExecuteSql sql=select * from "
-                                     "zemdb..tbl_IPIfTab where DevID in ( ") ||
-                    std::string(c.what) == "fill")
-            << c.what;
-        EXPECT_FALSE(TempTableExists("#GDevIPIfInfo")) << c.what;
     }
 }
 

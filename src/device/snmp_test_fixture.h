@@ -49,7 +49,9 @@ class SnmpTest : public EngineTest {
         LoadSchema(database);
         LoadSeedFile(database, "seed_snmp.sql");
         key_file_ = commdb_test::WriteKeyFile(dir_.File("snmp.key"));
-        // Sealed with the test's key, which the library reads through the settings.
+        // Sealed with the test's key, which the library reads through the
+        // settings (the previous test's configuration is gone: none to restore).
+        unsetenv("COMMDB_CONFIG");
         commdb_test::ScopedConfig sealing(
             nlohmann::json{{"norv", {{"zem", {{"secret", {{"keyFile", key_file_}}}}}}}});
         const std::string device = "insert into zemdb..tbl_devsnmppara values ";
