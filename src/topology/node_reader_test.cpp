@@ -90,7 +90,7 @@ class TopoNodes : public commdb::test::EngineTest {
             return;
         }
         // One pooled connection: every call meets the tables the last one left.
-        config_->Json()["norv"]["commdb"]["pool"]["size"] = 1;
+        config_->Json()["norv"]["commdb"]["pool"] = {{"size", 1}, {"leasewaitms", 200}};
         config_->Apply();
         ASSERT_TRUE(COskCommDBEngine::InitCommDB("TopoNodes", 3));
         facade_ = COskCommDBEngine::Instance("TopoNodes");
@@ -304,6 +304,51 @@ TEST_F(TopoNodes, ConnectionFormReadsTheCallersTables) {
     EXPECT_TRUE(log.Contains("There are no db-connections in COskCommDBInternal::GetBaseNode!"));
     EXPECT_EQ(TopoNodesTestAccess::GetVirtualNode(*engine_, untouched, conn), DBRC_FAILURE);
     EXPECT_EQ(untouched.size(), 2u);
+}
+
+TEST_F(TopoNodes, NoFreeConnectionLeavesTheListAlone) {
+    RWDBConnection* held = nullptr;
+    GuardConn lease(held, engine_->GetDBConnMgr());
+    ASSERT_NE(held, nullptr);
+    commdb_log::LogCapture log;
+    std::list<NodeStruct> nodes(2);
+    EXPECT_EQ(facade_->GetBaseNode(COskCommDBEngine::TOPO_QUERY_ALL, "", nodes), DBRC_FAILURE);
+    EXPECT_EQ(nodes.size(), 2u);
+    EXPECT_TRUE(log.Contains("There are no db-connections in COskCommDBInternal::GetBaseNode!"));
+    std::map<int, NodeStruct> by_id;
+    std::map<int, SubmapStruct> submaps;
+    EXPECT_EQ(facade_->GetViewNodeByObjID({1, 2}, by_id, submaps), DBRC_FAILURE);
+    EXPECT_EQ(facade_->GetQueryNodes(_TMQueryData(), nodes), DBRC_FAILURE);
+    EXPECT_EQ(facade_->GetNodesByFDN({}, nodes), DBRC_FAILURE);
+}
+
+TEST_F(TopoNodes, NotInitialisedGuardTouchesNothing) {
+    config_->Server()["dbInfo"] = "nosuchdb";
+    config_->Apply();
+    commdb::test::ResetEngine();
+    COskCommDBEngine* facade = COskCommDBEngine::Instance("TopoNodes");
+    commdb_log::LogCapture log;
+    std::list<NodeStruct> nodes(1);
+    std::map<int, NodeStruct> by_id{{1, NodeStruct()}};
+    std::map<int, SubmapStruct> submaps{{1, SubmapStruct()}};
+    std::list<std::string> texts(1);
+    std::list<SimNodeStruct> sims(1);
+    std::list<unsigned int> devs(1);
+    EXPECT_EQ(facade->GetBaseNode(COskCommDBEngine::TOPO_QUERY_ALL, "", nodes), DBRC_FAILURE);
+    EXPECT_EQ(facade->GetNodesByFDN({"a", "b"}, nodes), DBRC_FAILURE);
+    EXPECT_EQ(facade->GetViewNodeByObjID({1}, by_id, submaps), DBRC_FAILURE);
+    EXPECT_EQ(facade->GetQueryNodes(_TMQueryData(), nodes), DBRC_FAILURE);
+    EXPECT_EQ(facade->GetNodesBySubmapID("S2", nodes), DBRC_FAILURE);
+    EXPECT_EQ(facade->GetNodeIDsBySubmapID("S2", texts), DBRC_FAILURE);
+    EXPECT_EQ(facade->GetSimNodesBySubmapID("S2", sims), DBRC_FAILURE);
+    EXPECT_EQ(facade->GetDevsInSubmap("S2", devs), DBRC_FAILURE);
+    EXPECT_EQ(facade->GetNodeLabelByDevID(1, texts), DBRC_FAILURE);
+    EXPECT_EQ(facade->GetNodesByDevID(1, nodes), DBRC_FAILURE);
+    EXPECT_EQ(facade->IsContainer("NE=1"), DBRC_FAILURE);
+    EXPECT_EQ(
+        nodes.size() + by_id.size() + submaps.size() + texts.size() + sims.size() + devs.size(),
+        6u);
+    EXPECT_TRUE(log.Contains("ERROR:InitCommonDB failed! m_poDBConnMgr is NULL!"));
 }
 
 TEST_F(TopoNodes, ConvertNodeRoleTypeKeepsTextOrderReversed) {
