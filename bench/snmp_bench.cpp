@@ -18,9 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "engine_fixture/engine_fixture.h"
+#include "bench_backend.h"
 #include "osk_commdb_engine.h"
-#include "raw_drivers.h"
 #include "rwdb/dialect.h"
 #include "settings/scoped_config.h"
 #include "snmp/snmp_string.h"
@@ -30,8 +29,8 @@
 
 namespace {
 
-using commdb::test::EngineConfig;
-using commdb::test::TestDatabase;
+using commdb::bench::Fixture;
+using commdb::bench::HavePostgres;
 
 constexpr int kDevices = 10000;
 constexpr int kSecretsPerRow = 4;
@@ -45,31 +44,31 @@ std::string Fdn(int id) {
     return "NM1/NE=" + std::to_string(id);
 }
 
-struct Fixture {
+// The key the rows are sealed with, made by the benchmark for the run.
+struct Key {
     commdb_test::TempDir dir;
-    std::string key_file;
-    std::vector<unsigned char> key;
-    std::unique_ptr<TestDatabase> db;
-    std::unique_ptr<EngineConfig> config;
+    std::string file;
+    std::vector<unsigned char> bytes;
 };
+
+Key& TheKey() {
+    static Key key;
+    if (key.file.empty()) {
+        key.file = commdb_test::WriteKeyFile(key.dir.File("bench.key"));
+        std::ifstream in(key.file, std::ios::binary);
+        key.bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    return key;
+}
 
 std::string Quoted(const std::string& text) {
     return "'" + text + "'";
 }
 
-Fixture& Backend(const std::string& name) {
-    static std::map<std::string, Fixture> fixtures;
-    Fixture& f = fixtures[name];
-    if (f.db) {
-        return f;
-    }
-    f.key_file = commdb_test::WriteKeyFile(f.dir.File("bench.key"));
-    std::ifstream in(f.key_file, std::ios::binary);
-    f.key.assign(std::istreambuf_iterator<char>(in), {});
-    f.db = TestDatabase::CreateOn(name);
+void FillParameters(Fixture& f) {
     commdb::test::LoadSchema(*f.db);
     // A deployment looks parameters up by dn.
-    if (name == "sqlite") {
+    if (f.db->backend() == "sqlite") {
         sqlite3* raw = nullptr;
         sqlite3_open((f.db->info().serviceName + "/zemdb.db").c_str(), &raw);
         sqlite3_exec(raw, "create index tbl_devsnmppara_dn on tbl_devsnmppara(dn)", nullptr,
@@ -78,9 +77,8 @@ Fixture& Backend(const std::string& name) {
     } else {
         f.db->Exec("create index tbl_devsnmppara_dn on zemdb..tbl_devsnmppara (dn)");
     }
-    f.config = std::make_unique<EngineConfig>(f.db->info());
-    f.config->Json()["norv"]["zem"]["secret"]["keyFile"] = f.key_file;
-    f.config->Apply();
+    f.config->Json()["norv"]["zem"]["secret"]["keyFile"] = TheKey().file;
+    f.config->Apply();  // the key the rows are sealed with
     std::string encoded_name;
     std::string encoded_id;
     std::string encoded_engine;
@@ -104,7 +102,10 @@ Fixture& Backend(const std::string& name) {
             insert.clear();
         }
     }
-    return f;
+}
+
+Fixture& Backend(const std::string& name) {
+    return commdb::bench::Backend(name, FillParameters);
 }
 
 std::string Sql(const char* tsql, rwdb::Dialect dialect) {
@@ -204,14 +205,7 @@ void BM_GetDevSNMPPara_Facade(benchmark::State& state, const std::string& backen
         state.SkipWithError("no PostgreSQL");
         return;
     }
-    Fixture& f = Backend(backend);
-    COskCommDBEngine::Destroy();
-    f.config->Apply();
-    COskCommDBEngine* facade = COskCommDBEngine::Instance("Bench");
-    if (!COskCommDBEngine::InitCommDB("Bench", 3)) {
-        state.SkipWithError("engine did not start");
-        return;
-    }
+    COskCommDBEngine* facade = commdb::bench::FacadeOn(backend, FillParameters);
     const std::list<unsigned int> ids = AllIds();
     long opened = 0;
     for (auto _ : state) {
@@ -228,14 +222,14 @@ void BM_GetDevSNMPPara_Facade(benchmark::State& state, const std::string& backen
 
 void BM_GetDevSNMPPara_RawSqlite(benchmark::State& state) {
     Fixture& f = Backend("sqlite");
-    sqlite3* raw = OpenRawSqlite(f.db->info().serviceName);
+    sqlite3* raw = commdb::bench::RawSqlite(f);
     // Session tables in memory, as the kit keeps them.
     sqlite3_exec(raw, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     const std::string create = Sql(kCreate, rwdb::Dialect::kSqlite);
     const std::string select = Sql(kSelect, rwdb::Dialect::kSqlite);
     const std::string drop = Sql(kDrop, rwdb::Dialect::kSqlite);
     const std::string insert = Sql("insert into #GDevSNMPPara values (?)", rwdb::Dialect::kSqlite);
-    RowWork work(f.key);
+    RowWork work(TheKey().bytes);
     for (auto _ : state) {
         std::list<stDevSNMPPara> out;
         sqlite3_exec(raw, drop.c_str(), nullptr, nullptr, nullptr);
@@ -280,12 +274,12 @@ void BM_GetDevSNMPPara_RawPostgres(benchmark::State& state) {
         return;
     }
     Fixture& f = Backend("postgresql");
-    PGconn* raw = ConnectRawPostgres(f.db->info().dbInfo);
+    PGconn* raw = commdb::bench::RawPostgres(f);
     const std::string create = Sql(kCreate, rwdb::Dialect::kPostgres);
     const std::string select = Sql(kSelect, rwdb::Dialect::kPostgres);
     const std::string drop = Sql(kDrop, rwdb::Dialect::kPostgres);
     const std::string copy = "copy \"#GDevSNMPPara\" from stdin";
-    RowWork work(f.key);
+    RowWork work(TheKey().bytes);
     for (auto _ : state) {
         std::list<stDevSNMPPara> out;
         PQclear(PQexec(raw, drop.c_str()));

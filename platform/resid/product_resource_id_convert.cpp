@@ -77,20 +77,24 @@ std::string ProductResourceIDConvert::GetNEDNSeparator() {
 }
 
 std::string ProductResourceIDConvert::GetLocalNM() {
-    // Read once per settings load and thread: the readers convert every row.
-    thread_local std::uint64_t generation = 0;
-    thread_local std::string local_nm;
-    const std::uint64_t current = NORVSetting::Setting::Generation();
-    if (current != generation) {
+    // Readers convert two FDNs per row: a settings lookup each time would cost
+    // more than the row itself, so each thread keeps the name until a reload.
+    struct Cached {
+        std::uint64_t generation = std::numeric_limits<std::uint64_t>::max();
+        std::string name;
+    };
+    thread_local Cached cached;
+    const std::uint64_t generation = NORVSetting::Setting::Generation();
+    if (cached.generation != generation) {
         std::string name;
         if (NORVSetting::Setting::instance()->getParamValue(kLocalNMKey, name) != 0 ||
             name.empty()) {
             name = kDefaultLocalNM;
         }
-        local_nm = std::move(name);
-        generation = current;
+        cached.name = std::move(name);
+        cached.generation = generation;
     }
-    return local_nm;
+    return cached.name;
 }
 
 int ProductResourceIDConvert::AdpResDN2FDN(const std::string& resDN, std::string& fdn) {

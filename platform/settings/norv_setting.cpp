@@ -1,5 +1,6 @@
 #include "settings/norv_setting.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -57,15 +58,8 @@ const nlohmann::json* Lookup(const nlohmann::json& doc, const std::string& key) 
 
 }  // namespace
 
-std::atomic<std::uint64_t> Setting::generation_{0};
-
 Setting::Setting() {
     Load();
-}
-
-std::uint64_t Setting::Generation() {
-    instance();  // the first load counts too
-    return generation_.load(std::memory_order_acquire);
 }
 
 Setting* Setting::instance() {
@@ -73,8 +67,17 @@ Setting* Setting::instance() {
     return &setting;
 }
 
+namespace {
+std::atomic<std::uint64_t> g_generation{0};
+}  // namespace
+
 void Setting::Reload() {
     instance()->Load();
+    g_generation.fetch_add(1, std::memory_order_acq_rel);
+}
+
+std::uint64_t Setting::Generation() {
+    return g_generation.load(std::memory_order_acquire);
 }
 
 std::string Setting::DefaultDataDirectory() {
@@ -96,7 +99,6 @@ void Setting::Load() {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     document_ = std::move(doc);
-    generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::shared_ptr<const nlohmann::json> Setting::Snapshot() const {

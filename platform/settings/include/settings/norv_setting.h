@@ -15,7 +15,6 @@
 #ifndef COMMDB_SETTINGS_NORV_SETTING_H
 #define COMMDB_SETTINGS_NORV_SETTING_H
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -49,8 +48,9 @@ class Setting {
 
     // Reads the configuration again (COMMDB_CONFIG included). For tests.
     static void Reload();
-    // Changes at every load (the first and each Reload), so that a reader may
-    // cache what it derives from the settings until the number changes.
+
+    // Changes whenever Reload has replaced the document, so that a caller may
+    // keep a value it read until then. A lock-free read.
     static std::uint64_t Generation();
 
     // A copy of the value at key (any JSON type), or nothing.
@@ -75,7 +75,6 @@ class Setting {
 
     mutable std::mutex mutex_;
     std::shared_ptr<const nlohmann::json> document_;  // guarded by mutex_; null: unavailable
-    static std::atomic<std::uint64_t> generation_;    // bumped after document_ is replaced
 };
 
 }  // namespace NORVSetting
