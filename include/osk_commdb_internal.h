@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "commdb_types.h"
 #include "osk_commdb_engine.h"
@@ -25,8 +26,10 @@
 
 namespace SNACC {
 class AsnDistinguishedResource;
+class AsnDefaultSnmpPara;
 class AsnOcts;
 }  // namespace SNACC
+using SNACC::AsnDefaultSnmpPara;
 using SNACC::AsnDistinguishedResource;
 using SNACC::AsnOcts;
 namespace NORVsac {
@@ -154,6 +157,17 @@ class COskCommDBInternal : public COskDBEngine {
     // ---- device searches, device-type catalogue, sysObjectID lookups ----
 
     // ---- SNMP parameters and IP interface tables ----
+    // Clear secrets reach the caller only in the records of out.
+    int GetDevSNMPPara(const std::list<unsigned int>& ids, std::list<stDevSNMPPara>& out);
+    int GetAllSNMPDevID(std::list<unsigned int>& out);
+    // Always -1: there are no SSL parameters to read.
+    int GetDevSSLPara(const std::list<unsigned int>& ids, std::list<stDevSSLPara>& out);
+    int GetDftSNMPPara(const std::list<_DftSnmpParaKey>& keys, int userID,
+                       std::list<AsnDefaultSnmpPara>& out);
+    int GetDevIPIfInfo(const std::list<unsigned int>& ids,
+                       std::map<unsigned int, std::list<IPIfTab>>& out);
+    // Appends the dn of every device whose SNMPv3 engine id is engineID.
+    int GetDNbyEngineID(const std::string& engineID, std::vector<std::string>& out);
 
     // ---- zone strings and device zones ----
 

@@ -331,6 +331,30 @@ int COskCommDBEngine::IsContainer(const std::string& nodeID) {
 
 // ---- SNMP parameters and IP interface tables ----
 
+int COskCommDBEngine::GetDevSNMPPara(const std::list<unsigned int>& ids,
+                                     std::list<stDevSNMPPara>& out) {
+    return Engine()->GetDevSNMPPara(ids, out);
+}
+
+int COskCommDBEngine::GetAllSNMPDevID(std::list<unsigned int>& out) {
+    return Engine()->GetAllSNMPDevID(out);
+}
+
+int COskCommDBEngine::GetDevSSLPara(const std::list<unsigned int>& ids,
+                                    std::list<stDevSSLPara>& out) {
+    return Engine()->GetDevSSLPara(ids, out);
+}
+
+int COskCommDBEngine::GetDftSNMPPara(const std::list<_DftSnmpParaKey>& keys, int userID,
+                                     std::list<AsnDefaultSnmpPara>& out) {
+    return Engine()->GetDftSNMPPara(keys, userID, out);
+}
+
+int COskCommDBEngine::GetDevIPIfInfo(const std::list<unsigned int>& ids,
+                                     std::map<unsigned int, std::list<IPIfTab>>& out) {
+    return Engine()->GetDevIPIfInfo(ids, out);
+}
+
 // ---- zone strings and device zones ----
 
 // ---- resource records, read chain and lookups ----

@@ -38,11 +38,13 @@ enum class LeaseForm { kFlagged, kPlain };
 // a rule) the SQL, then the status. Most members test the reader's error code;
 // some test the result status instead.
 struct OnFailure {
-    OnFailure(const char* failure_text, bool echo = true, bool by_result = false)
-        : text(failure_text), echo_sql(echo), result_status(by_result) {}
+    OnFailure(const char* failure_text, bool echo = true, bool by_result = false,
+              char log_level = 3)
+        : text(failure_text), echo_sql(echo), result_status(by_result), level(log_level) {}
     const char* text;
     bool echo_sql;
     bool result_status;
+    char level;  // of the text; the SQL and the status are always notes
 };
 
 // Column kinds of a bulk read.
