@@ -167,7 +167,15 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
             return false;
         }
         backend_ = std::move(fresh);
+        backend_->SetQueryTimeout(timeout_);
         return true;
+    }
+
+    void SetQueryTimeout(std::chrono::milliseconds timeout) {
+        timeout_ = timeout;
+        if (backend_) {
+            backend_->SetQueryTimeout(timeout);
+        }
     }
 
   private:
@@ -186,6 +194,7 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
     std::unique_ptr<BackendConnection> backend_;
     RWDBStatus status_;
     std::weak_ptr<ResultState> current_;  // the result whose rows may still stream
+    std::chrono::milliseconds timeout_{0};
 };
 
 // A result's rows, or a named table of a database.
@@ -438,6 +447,11 @@ bool RWDBConnection::IsAlive() const {
 }
 bool RWDBConnection::Reconnect() {
     return impl_ && impl_->Reconnect();
+}
+void RWDBConnection::SetQueryTimeout(std::chrono::milliseconds timeout) {
+    if (impl_) {
+        impl_->SetQueryTimeout(timeout);
+    }
 }
 
 // RWDBResult
