@@ -136,8 +136,8 @@ RWDBConnection* COskDBConnMgr::Lease() {
     if (grant == Grant::kNone) {
         Waiter me;
         waiters_.push_back(&me);
-        const bool granted = me.granted.wait_for(lock, lease_wait_,
-                                                 [&] { return me.grant != Grant::kNone; });
+        const bool granted =
+            me.granted.wait_for(lock, lease_wait_, [&] { return me.grant != Grant::kNone; });
         if (!granted) {
             waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &me));
             const bool first = !wait_failing_;

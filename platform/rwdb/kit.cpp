@@ -3,6 +3,7 @@
 // bulk paths' argument checks live once, here.
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <stdexcept>
 #include <variant>
 
@@ -120,6 +121,9 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
             return result;
         }
         if (fault::detail::TakeThrowFault()) {
+            if (fault::detail::ThrowFaultIsOutOfMemory()) {
+                throw std::bad_alloc();
+            }
             throw std::runtime_error("injected fault: statement threw");
         }
         if (fault::detail::TakeStatementFault()) {

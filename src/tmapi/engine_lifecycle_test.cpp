@@ -54,7 +54,7 @@ class EngineLifecycle : public commdb::test::EngineTest {
     }
 };
 
-TEST_F(EngineLifecycle, DownThenUpRetriesOncePerCallAndThenAnswers) {
+TEST_F(EngineLifecycle, DownThenUpRetriesPerCallLogsPerChangeAndThenAnswers) {
     BreakServer();
     commdb_log::LogCapture capture;
     EXPECT_FALSE(COskCommDBEngine::InitCommDB("LifecycleTest", 99));
@@ -62,18 +62,35 @@ TEST_F(EngineLifecycle, DownThenUpRetriesOncePerCallAndThenAnswers) {
     ASSERT_NE(engine, nullptr);
     ASSERT_NE(engine->GetDatabase(), nullptr);
     EXPECT_FALSE(engine->GetDatabase()->isValid());
+    // The first attempt and the first retry differ in their trace: both are written.
     EXPECT_EQ(Count(capture, "COskCommDBInternal::InitDatabase>>m_poDbase is invalid!"), 2u);
     EXPECT_EQ(Count(capture, "InitEnv:Init(10) fail."), 2u);
 
+    // Every call retries, but an attempt that fails as the last one did
+    // writes nothing, and the not-initialised trace comes once.
     std::string name = "untouched";
     capture.Clear();
     COskCommDBEngine* facade = COskCommDBEngine::Instance("LifecycleTest");
-    EXPECT_EQ(facade->GetDevName(7, name), DBRC_FAILURE);
-    EXPECT_EQ(facade->GetDevName(7, name), DBRC_FAILURE);
+    for (int call = 0; call < 50; ++call) {
+        EXPECT_EQ(facade->GetDevName(7, name), DBRC_FAILURE);
+    }
     EXPECT_EQ(name, "untouched");
     EXPECT_EQ(Count(capture, "COskCommDBInternal::Instance() repeat _instance->InitEnv error."),
-              2u);
-    EXPECT_EQ(Count(capture, "ERROR:InitCommonDB failed! m_poDBConnMgr is NULL!"), 2u);
+              0u);
+    EXPECT_EQ(Count(capture, "COskCommDBInternal::InitDatabase>>m_poDbase is invalid!"), 0u);
+    EXPECT_EQ(Count(capture, "ERROR:InitCommonDB failed! m_poDBConnMgr is NULL!"), 1u);
+
+    // A new cause is a change: its lines are written, once.
+    config_->Server()["dbInfo"] = db_->backend() == "sqlite" ? "otherdb" : "commdb_other_db";
+    config_->Apply();
+    capture.Clear();
+    for (int call = 0; call < 5; ++call) {
+        EXPECT_EQ(facade->GetDevName(7, name), DBRC_FAILURE);
+    }
+    EXPECT_EQ(Count(capture, "COskCommDBInternal::InitDatabase>>m_poDbase is invalid!"), 1u);
+    EXPECT_EQ(Count(capture, "COskCommDBInternal::Instance() repeat _instance->InitEnv error."),
+              1u);
+    EXPECT_EQ(Count(capture, "ERROR:InitCommonDB failed! m_poDBConnMgr is NULL!"), 1u);
 
     RepairServer();
     capture.Clear();

@@ -2,11 +2,11 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <future>
-#include <thread>
-#include <cctype>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "internal.h"

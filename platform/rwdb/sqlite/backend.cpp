@@ -230,9 +230,9 @@ RWDBStatus SqliteConnection::Fail(const std::string& context) {
     sqlite3* db = session_.db.get();
     if (timed_out_) {
         broken_ = true;
-        return RWDBStatus(RWDBStatus::kNotConnected,
-                          "sqlite: query timed out after " + std::to_string(timeout_.count()) +
-                              " ms (" + context + ")");
+        return RWDBStatus(RWDBStatus::kNotConnected, "sqlite: query timed out after " +
+                                                         std::to_string(timeout_.count()) +
+                                                         " ms (" + context + ")");
     }
     const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
     const int primary = code & 0xff;

@@ -63,8 +63,7 @@ RWDBStatus SqliteConnection::BulkInsert(const std::string& table,
         sqlite3_reset(stmt.get());
     }
     stmt.reset();
-    if (status.isValid() &&
-        sqlite3_exec(db, kCommit, nullptr, nullptr, nullptr) == SQLITE_OK) {
+    if (status.isValid() && sqlite3_exec(db, kCommit, nullptr, nullptr, nullptr) == SQLITE_OK) {
         return status;
     }
     if (status.isValid()) {

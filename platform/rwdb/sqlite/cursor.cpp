@@ -80,7 +80,7 @@ class SqliteCursor : public detail::Cursor {
     static int Index(size_t column) { return static_cast<int>(column); }
 
     SqliteConnection& connection_;  // outlives its cursors
-    StmtHandle stmt_;  // null once the stream ended
+    StmtHandle stmt_;               // null once the stream ended
     size_t columns_;
     bool pending_;  // the row of the first step is not yet handed out
 };

@@ -77,13 +77,13 @@ class COskDBConnMgr {
 
     mutable std::mutex mutex_;  // guards everything below
     std::vector<std::unique_ptr<Slot>> slots_;
-    std::vector<Slot*> free_;       // capacity max_connections_: Release never allocates
-    std::deque<Waiter*> waiters_;   // oldest first
-    std::size_t opening_ = 0;       // slots being opened outside the lock
-    std::size_t probing_ = 0;       // opens and reconnects under way
-    bool unreachable_ = false;      // the last open or reconnect failed
-    std::string reach_failure_;     // the reason last logged; "" when reachable
-    bool wait_failing_ = false;     // a lease timed out since the last good one
+    std::vector<Slot*> free_;      // capacity max_connections_: Release never allocates
+    std::deque<Waiter*> waiters_;  // oldest first
+    std::size_t opening_ = 0;      // slots being opened outside the lock
+    std::size_t probing_ = 0;      // opens and reconnects under way
+    bool unreachable_ = false;     // the last open or reconnect failed
+    std::string reach_failure_;    // the reason last logged; "" when reachable
+    bool wait_failing_ = false;    // a lease timed out since the last good one
 };
 
 // Lease for one scope: fills conn with a pooled connection (NULL when none can
