@@ -4,6 +4,7 @@
 
 #include <ace/Guard_T.h>
 
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -48,10 +49,18 @@ auto Forward(Call&& call) {
     return OutOfMemory<R>();
 }
 
+// The facade holds no data, so its one object lives in static storage:
+// making it cannot fail for want of memory, and callers never get NULL.
+alignas(COskCommDBEngine) unsigned char g_facade_storage[sizeof(COskCommDBEngine)];
+
 }  // namespace
 
 COskCommDBEngine::COskCommDBEngine(const std::string& module) {
-    m_strModule = module;
+    try {
+        m_strModule = module;
+    } catch (const std::bad_alloc&) {
+        // Short of memory: the previous name stays.
+    }
 }
 
 COskCommDBEngine::~COskCommDBEngine() = default;
@@ -62,7 +71,7 @@ COskCommDBEngine* COskCommDBEngine::Instance(const std::string& module) {
         ACE_Guard<ACE_Recursive_Thread_Mutex> guard(m_dbMutex);
         facade = _instance.load(std::memory_order_acquire);
         if (facade == nullptr) {
-            facade = new COskCommDBEngine(module);
+            facade = new (g_facade_storage) COskCommDBEngine(module);
             _instance.store(facade, std::memory_order_release);
         }
     }
@@ -86,7 +95,7 @@ void COskCommDBEngine::Destroy() {
     ACE_Guard<ACE_Recursive_Thread_Mutex> guard(m_dbMutex);
     COskCommDBEngine* facade = _instance.load(std::memory_order_acquire);
     if (facade != nullptr) {
-        delete facade;
+        facade->~COskCommDBEngine();
         _instance.store(nullptr, std::memory_order_release);
     }
     NorvOutputString("COskCommDBEngine::Destroy() after.", 1, 1);

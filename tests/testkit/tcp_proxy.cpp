@@ -24,8 +24,7 @@ sockaddr_in Loopback(int port) {
 int ConnectUpstream(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_in address = Loopback(port);
-    if (fd >= 0 &&
-        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         close(fd);
         return -1;
     }
@@ -119,6 +118,18 @@ void TcpProxy::Run() {
         if (fds[1].revents != 0) {
             char drain[64];
             while (read(wake_[0], drain, sizeof drain) > 0) {
+            }
+            if (mode_.load() == Mode::kForward) {
+                // Accepted while hung: they never reached the server.
+                std::vector<Relay> kept;
+                for (const Relay& relay : relays) {
+                    if (relay.server < 0) {
+                        close(relay.client);
+                    } else {
+                        kept.push_back(relay);
+                    }
+                }
+                relays.swap(kept);
             }
             continue;  // the mode may have changed: look again
         }
