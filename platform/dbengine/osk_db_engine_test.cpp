@@ -27,13 +27,6 @@ using commdb::test::TestDatabase;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-std::size_t Count(const commdb_log::LogCapture& capture, const std::string& text) {
-    const auto lines = capture.Lines();
-    return static_cast<std::size_t>(std::count_if(
-        lines.begin(), lines.end(),
-        [&](const std::string& line) { return line.find(text) != std::string::npos; }));
-}
-
 // The first column of the first row of sql as an int; -1 when there is none.
 int FirstInt(const RWDBConnection& conn, const std::string& sql) {
     RWDBReader reader = conn.executeSql(sql).table().reader();
@@ -42,6 +35,13 @@ int FirstInt(const RWDBConnection& conn, const std::string& sql) {
         reader >> value;
     }
     return reader.status().isValid() ? value : -1;
+}
+
+// The server process behind a lease of pool; 0 when none could be had.
+int LeasedBackendPid(COskDBConnMgr& pool) {
+    RWDBConnection* conn = nullptr;
+    GuardConn lease(conn, &pool);
+    return conn == nullptr ? 0 : FirstInt(*conn, "select pg_backend_pid()");
 }
 
 // A SQLite database file with one table t holding v.
@@ -242,8 +242,8 @@ TEST_F(Pool, ReplacedOrDamagedSqliteFileIsNoticedOnLease) {
     }
     EXPECT_EQ(pool.OpenConnections(), 1u);
     // Two spells without a usable file, each logged once, each followed by one recovery.
-    EXPECT_EQ(Count(capture, "COskDBConnMgr: database unreachable"), 2u);
-    EXPECT_EQ(Count(capture, "COskDBConnMgr: database reachable again"), 2u);
+    EXPECT_EQ(capture.Count("COskDBConnMgr: database unreachable"), 2u);
+    EXPECT_EQ(capture.Count("COskDBConnMgr: database reachable again"), 2u);
 }
 
 TEST_F(Pool, KilledMidReadFailsTheReadAndTheNextLeaseReconnects) {
@@ -268,10 +268,7 @@ TEST_F(Pool, KilledMidReadFailsTheReadAndTheNextLeaseReconnects) {
         EXPECT_LT(rows, 1000000);
         EXPECT_FALSE(reader.status().isValid());
     }
-    RWDBConnection* conn = nullptr;
-    GuardConn lease(conn, &pool);
-    ASSERT_NE(conn, nullptr);
-    const int new_pid = FirstInt(*conn, "select pg_backend_pid()");
+    const int new_pid = LeasedBackendPid(pool);
     EXPECT_GT(new_pid, 0);
     EXPECT_NE(new_pid, pid);
 }
@@ -281,13 +278,7 @@ TEST_F(Pool, StoppedBackendTimesOutAndTheConnectionIsReplaced) {
         GTEST_SKIP() << "only a server has a backend to stop";
     }
     COskDBConnMgr pool(database_, 1, milliseconds(1000), milliseconds(300));
-    int pid = 0;
-    {
-        RWDBConnection* conn = nullptr;
-        GuardConn lease(conn, &pool);
-        ASSERT_NE(conn, nullptr);
-        pid = FirstInt(*conn, "select pg_backend_pid()");
-    }
+    const int pid = LeasedBackendPid(pool);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGSTOP), 0);
     {
@@ -305,10 +296,7 @@ TEST_F(Pool, StoppedBackendTimesOutAndTheConnectionIsReplaced) {
         EXPECT_LT(took, milliseconds(2500));
         EXPECT_FALSE(conn->IsAlive());
     }
-    RWDBConnection* conn = nullptr;
-    GuardConn lease(conn, &pool);
-    ASSERT_NE(conn, nullptr);
-    const int new_pid = FirstInt(*conn, "select pg_backend_pid()");
+    const int new_pid = LeasedBackendPid(pool);
     EXPECT_GT(new_pid, 0);
     EXPECT_NE(new_pid, pid);
 }
@@ -405,9 +393,9 @@ TEST_F(PoolBehindProxy, WhileOneLeaseProbesAnUnreachableServerOthersFailAtOnce) 
     }
     EXPECT_TRUE(back);
     // Logged per change of state, not per lease.
-    EXPECT_EQ(Count(capture, "COskDBConnMgr: database unreachable:"), 1u);
-    EXPECT_LE(Count(capture, "COskDBConnMgr: database unreachable (new reason)"), 2u);
-    EXPECT_EQ(Count(capture, "COskDBConnMgr: database reachable again"), 1u);
+    EXPECT_EQ(capture.Count("COskDBConnMgr: database unreachable:"), 1u);
+    EXPECT_LE(capture.Count("COskDBConnMgr: database unreachable (new reason)"), 2u);
+    EXPECT_EQ(capture.Count("COskDBConnMgr: database reachable again"), 1u);
 }
 
 }  // namespace

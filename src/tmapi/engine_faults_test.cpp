@@ -53,13 +53,6 @@ using commdb::test::TestDatabase;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-std::size_t Count(const commdb_log::LogCapture& capture, const std::string& text) {
-    const auto lines = capture.Lines();
-    return static_cast<std::size_t>(std::count_if(
-        lines.begin(), lines.end(),
-        [&](const std::string& line) { return line.find(text) != std::string::npos; }));
-}
-
 class EngineFaults : public commdb::test::EngineTest {
   protected:
     void Prepare(TestDatabase& db) override {
@@ -152,8 +145,8 @@ TEST_F(EngineFaults, CallersRunWhileTheDatabaseIsDownAndComesBack) {
     EXPECT_LT(Clock::now() - up, std::chrono::seconds(2));
     // Thousands of failed calls, a handful of lines.
     EXPECT_GT(calls.load(), kThreads * 10L);
-    EXPECT_LE(Count(capture, "COskCommDBInternal::InitDatabase>>m_poDbase is invalid!"), 3u);
-    EXPECT_LE(Count(capture, "ERROR:InitCommonDB failed! m_poDBConnMgr is NULL!"), 3u);
+    EXPECT_LE(capture.Count("COskCommDBInternal::InitDatabase>>m_poDbase is invalid!"), 3u);
+    EXPECT_LE(capture.Count("ERROR:InitCommonDB failed! m_poDBConnMgr is NULL!"), 3u);
 }
 
 TEST_F(EngineFaults, ModuleNamesAreWrittenWhileOthersReadThem) {
