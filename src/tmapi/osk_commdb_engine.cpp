@@ -318,6 +318,57 @@ int COskCommDBEngine::GetDevLocationByDevID(unsigned int devid, std::list<std::s
 
 // ---- topology nodes ----
 
+int COskCommDBEngine::GetBaseNode(_ETopoQueryMode mode, const std::string& key,
+                                  std::list<NodeStruct>& nodes) {
+    return Forward([&](COskCommDBInternal& e) { return e.GetBaseNode(mode, key, nodes); });
+}
+
+int COskCommDBEngine::GetNodesByFDN(std::list<std::string> fdns, std::list<NodeStruct>& nodes) {
+    return Forward([&](COskCommDBInternal& e) { return e.GetNodesByFDN(fdns, nodes); });
+}
+
+int COskCommDBEngine::GetViewNodeByObjID(std::list<int> objIDs, std::map<int, NodeStruct>& nodes,
+                                         std::map<int, SubmapStruct>& submaps) {
+    return Forward(
+        [&](COskCommDBInternal& e) { return e.GetViewNodeByObjID(objIDs, nodes, submaps); });
+}
+
+int COskCommDBEngine::GetQueryNodes(const _TMQueryData& query, std::list<NodeStruct>& nodes) {
+    return Forward([&](COskCommDBInternal& e) { return e.GetQueryNodes(query, nodes); });
+}
+
+int COskCommDBEngine::GetNodeLabelByDevID(unsigned int devID, std::list<std::string>& labels) {
+    return Forward([&](COskCommDBInternal& e) { return e.GetNodeLabelByDevID(devID, labels); });
+}
+
+int COskCommDBEngine::GetNodesBySubmapID(const std::string& submapID,
+                                         std::list<NodeStruct>& nodes) {
+    return Forward([&](COskCommDBInternal& e) { return e.GetNodesBySubmapID(submapID, nodes); });
+}
+
+int COskCommDBEngine::GetSimNodesBySubmapID(const std::string& submapID,
+                                            std::list<SimNodeStruct>& nodes) {
+    return Forward([&](COskCommDBInternal& e) { return e.GetSimNodesBySubmapID(submapID, nodes); });
+}
+
+int COskCommDBEngine::GetNodeIDsBySubmapID(const std::string& submapID,
+                                           std::list<std::string>& nodeIDs) {
+    return Forward(
+        [&](COskCommDBInternal& e) { return e.GetNodeIDsBySubmapID(submapID, nodeIDs); });
+}
+
+int COskCommDBEngine::GetDevsInSubmap(std::string submapID, std::list<unsigned int>& devIDs) {
+    return Forward([&](COskCommDBInternal& e) { return e.GetDevsInSubmap(submapID, devIDs); });
+}
+
+int COskCommDBEngine::GetNodesByDevID(unsigned int devID, std::list<NodeStruct>& nodes) {
+    return Forward([&](COskCommDBInternal& e) { return e.GetNodesByDevID(devID, nodes); });
+}
+
+int COskCommDBEngine::IsContainer(const std::string& nodeID) {
+    return Forward([&](COskCommDBInternal& e) { return e.IsContainer(nodeID); });
+}
+
 // ---- views, submaps and submap types ----
 
 // ---- submap walks, submap ids and links ----

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "log/norv_output.h"
 
@@ -32,8 +33,8 @@ int Atoi(const char* text) {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-BulkRows::BulkRows(RWDBBulkReader& reader, std::initializer_list<Column> columns)
-    : reader_(reader), kinds_(columns) {
+BulkRows::BulkRows(RWDBBulkReader& reader, std::vector<Column> columns)
+    : reader_(reader), kinds_(std::move(columns)) {
     // Buffers must not move once bound, so size both vectors before binding.
     std::size_t ints = 0;
     for (Column kind : kinds_) {
