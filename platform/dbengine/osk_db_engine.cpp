@@ -172,8 +172,18 @@ RWDBConnection* COskDBConnMgr::Lease() {
 
 RWDBConnection* COskDBConnMgr::Open() {
     // Outside the lock: a slow server must not stall other leases.
-    auto slot = std::make_unique<Slot>();
-    slot->conn = database_.connection();
+    std::unique_ptr<Slot> slot;
+    try {
+        slot = std::make_unique<Slot>();
+        slot->conn = database_.connection();
+    } catch (...) {
+        // Out of memory: the right to open passes on, nothing is lost.
+        std::lock_guard<std::mutex> lock(mutex_);
+        --opening_;
+        --probing_;
+        GrantLocked(nullptr);
+        throw;
+    }
     slot->opened = slot->last_used = Clock::now();
     const bool opened = slot->conn.isValid();
     if (opened) {
@@ -185,36 +195,49 @@ RWDBConnection* COskDBConnMgr::Open() {
     if (!opened) {
         return nullptr;  // EndProbe has refused the waiters
     }
-    slots_.push_back(std::move(slot));
+    slots_.push_back(std::move(slot));  // reserved: cannot throw
     return &slots_.back()->conn;
 }
 
 RWDBConnection* COskDBConnMgr::Ready(Slot& slot) {
-    const auto now = Clock::now();
-    const int max_age = Env().max_age_seconds.load();
-    const int idle = Env().idle_seconds.load();
-    bool alive = slot.conn.IsAlive();
-    if (alive && max_age > 0 && now - slot.opened > std::chrono::seconds(max_age)) {
-        alive = false;
-    }
-    if (alive && idle > 0 && now - slot.last_used > std::chrono::seconds(idle)) {
-        alive = slot.conn.executeSql("select 1").status().isValid();
-    }
-    if (!alive) {
-        {
+    bool probing = false;
+    try {
+        const auto now = Clock::now();
+        const int max_age = Env().max_age_seconds.load();
+        const int idle = Env().idle_seconds.load();
+        bool alive = slot.conn.IsAlive();
+        if (alive && max_age > 0 && now - slot.opened > std::chrono::seconds(max_age)) {
+            alive = false;
+        }
+        if (alive && idle > 0 && now - slot.last_used > std::chrono::seconds(idle)) {
+            alive = slot.conn.executeSql("select 1").status().isValid();
+        }
+        if (!alive) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                ++probing_;
+                probing = true;
+            }
+            const bool reopened = slot.conn.Reconnect();
+            probing = false;
+            EndProbe(reopened, slot.conn.status());
+            if (!reopened) {
+                Release(&slot.conn);
+                return nullptr;
+            }
+            slot.opened = now;
+        }
+        slot.last_used = now;
+        return &slot.conn;
+    } catch (...) {
+        // Out of memory: the slot goes back; the caller's catch-all reports.
+        if (probing) {
             std::lock_guard<std::mutex> lock(mutex_);
-            ++probing_;
+            --probing_;
         }
-        const bool reopened = slot.conn.Reconnect();
-        EndProbe(reopened, slot.conn.status());
-        if (!reopened) {
-            Release(&slot.conn);
-            return nullptr;
-        }
-        slot.opened = now;
+        Release(&slot.conn);
+        throw;
     }
-    slot.last_used = now;
-    return &slot.conn;
 }
 
 void COskDBConnMgr::EndProbe(bool reached, const RWDBStatus& status) {

@@ -102,15 +102,23 @@ void COskCommDBEngine::Destroy() {
 }
 
 bool COskCommDBEngine::GetDBName(std::string& tmDBName, std::string& zemDBName) {
-    Engine();  // for its start attempt; the names come from the settings either way
-    return COskCommDBInternal::GetDBName(tmDBName, zemDBName);
+    try {
+        Engine();  // for its start attempt; the names come from the settings either way
+        return COskCommDBInternal::GetDBName(tmDBName, zemDBName);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 bool COskCommDBEngine::GetZEMDBCfgInfo(std::string& serviceName, std::string& user,
                                        std::string& password, std::string& zemDBName,
                                        std::string& lib) {
-    Engine();
-    return COskCommDBInternal::GetZEMDBCfgInfo(serviceName, user, password, zemDBName, lib);
+    try {
+        Engine();
+        return COskCommDBInternal::GetZEMDBCfgInfo(serviceName, user, password, zemDBName, lib);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 void COskCommDBEngine::ClearDBEngineEnv() {

@@ -246,17 +246,23 @@ void CancelOnServer(PGconn* conn) {
         return;
     }
     constexpr auto kCancelWait = std::chrono::seconds(1);
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    // The helper owns the cancel object; it ends when the server closes the
-    // request's connection, even after we stopped waiting for it.
-    std::thread([cancel, done] {
-        char error[256];
-        PQcancel(cancel, error, sizeof error);
+    try {
+        auto done = std::make_shared<std::promise<void>>();
+        std::future<void> finished = done->get_future();
+        // The helper owns the cancel object; it ends when the server closes
+        // the request's connection, even after we stopped waiting for it.
+        std::thread([cancel, done] {
+            char error[256];
+            PQcancel(cancel, error, sizeof error);
+            PQfreeCancel(cancel);
+            done->set_value();
+        }).detach();
+        finished.wait_for(kCancelWait);
+    } catch (...) {
+        // No memory or no thread: the statement is not cancelled, but the
+        // session is closed anyway, which ends it at the server's next write.
         PQfreeCancel(cancel);
-        done->set_value();
-    }).detach();
-    finished.wait_for(kCancelWait);
+    }
 }
 
 void DrainResults(PGconn* conn) {

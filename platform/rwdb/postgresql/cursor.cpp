@@ -23,7 +23,13 @@ class PostgresCursor : public detail::Cursor {
             Finish();
         }
     }
-    ~PostgresCursor() override { Close(); }
+    ~PostgresCursor() override {
+        try {
+            Close();
+        } catch (...) {
+            // Out of memory while draining: the session's next statement reports.
+        }
+    }
 
     bool Next() override {
         if (pending_) {
