@@ -246,6 +246,38 @@ TEST_F(Pool, ReplacedOrDamagedSqliteFileIsNoticedOnLease) {
     EXPECT_EQ(capture.Count("COskDBConnMgr: database reachable again"), 2u);
 }
 
+TEST_F(Pool, SqliteErrorThatMeansADamagedFileBreaksTheConnection) {
+    if (db_->backend() != "sqlite") {
+        GTEST_SKIP() << "only an embedded database has files to damage";
+    }
+    // Rows on many pages, written and checkpointed before the session opens.
+    const std::string path = db_->info().serviceName + "/zemdb.db";
+    WriteSqliteFile(path, 7);
+    {
+        sqlite3* raw = nullptr;
+        sqlite3_open(path.c_str(), &raw);
+        sqlite3_exec(raw,
+                     "create table big (b text); with recursive n(i) as (select 1 union all "
+                     "select i + 1 from n where i < 2000) insert into big select "
+                     "printf('%0500d', i) from n",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+    }
+    RWDBConnection conn = database_.connection();
+    ASSERT_EQ(FirstInt(conn, "select v from zemdb..t"), 7);
+    // Damaged in place (the same file): every page after the first.
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(4096);
+        file << std::string(static_cast<std::size_t>(std::filesystem::file_size(path)) - 4096, 'x');
+    }
+    EXPECT_TRUE(conn.IsAlive());  // nothing to see from outside
+    RWDBReader reader = conn.executeSql("select count(*) from zemdb..big").table().reader();
+    reader();
+    EXPECT_EQ(reader.status().errorCode(), RWDBStatus::kNotConnected) << reader.status().message();
+    EXPECT_FALSE(conn.IsAlive());  // the error said the file is damaged
+}
+
 TEST_F(Pool, KilledMidReadFailsTheReadAndTheNextLeaseReconnects) {
     if (db_->backend() != "postgresql") {
         GTEST_SKIP() << "only a server can kill a session";
