@@ -305,6 +305,46 @@ TEST_F(Pool, KilledMidReadFailsTheReadAndTheNextLeaseReconnects) {
     EXPECT_NE(new_pid, pid);
 }
 
+// A statement that runs for minutes ends at the bound on either backend; on
+// PostgreSQL the server stops running it too.
+TEST_F(Pool, LongStatementEndsAtTheQueryTimeoutAndIsCancelled) {
+    COskDBConnMgr pool(database_, 1, milliseconds(1000), milliseconds(300));
+    const std::string slow =
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000000000) "
+        "select count(*) from n";
+    {
+        RWDBConnection* conn = nullptr;
+        GuardConn lease(conn, &pool);
+        ASSERT_NE(conn, nullptr);
+        const auto start = Clock::now();
+        RWDBReader reader = conn->executeSql(slow).table().reader();
+        reader();
+        const auto took = Clock::now() - start;
+        EXPECT_EQ(reader.status().errorCode(), RWDBStatus::kNotConnected)
+            << reader.status().message();
+        EXPECT_NE(reader.status().message().find("timed out"), std::string::npos);
+        EXPECT_GE(took, milliseconds(300));
+        EXPECT_LT(took, milliseconds(2500));
+        EXPECT_FALSE(conn->IsAlive());
+    }
+    if (db_->backend() == "postgresql") {
+        RWDBConnection admin = database_.connection();
+        const std::string running =
+            "select count(*) from pg_stat_activity where state = 'active' and query like "
+            "'with recursive n(i)%'";
+        int left = -1;
+        for (int i = 0; i < 100 && left != 0; ++i) {
+            left = FirstInt(admin, running);
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        EXPECT_EQ(left, 0);
+    }
+    RWDBConnection* conn = nullptr;
+    GuardConn lease(conn, &pool);
+    ASSERT_NE(conn, nullptr);
+    EXPECT_EQ(FirstInt(*conn, "select 4"), 4);  // a fresh connection
+}
+
 TEST_F(Pool, StoppedBackendTimesOutAndTheConnectionIsReplaced) {
     if (db_->backend() != "postgresql") {
         GTEST_SKIP() << "only a server has a backend to stop";
