@@ -167,7 +167,8 @@ class COskCommDBEngine {
 
     // ---- record dumps ----
 
-    static std::string m_strModule;
+    // Written by every construction, read by every facade call.
+    static CPublishedText m_strModule;
 
   protected:
     explicit COskCommDBEngine(const std::string& module);

@@ -4,7 +4,10 @@
 // containers. Result codes: commdb_types.h.
 //
 // Threads: query members take no lock and may run on many threads at once;
-// the fields they read are written only while initialising, under m_dbMutex.
+// the fields they read are written only while initialising, under m_dbMutex,
+// and published so that readers never see half a value. While one thread
+// makes a start attempt, calls on other threads fail at once instead of
+// queuing behind it.
 #pragma once
 
 #include <atomic>
@@ -177,7 +180,8 @@ class COskCommDBInternal : public COskDBEngine {
 
     // ---- record dumps ----
 
-    static std::string m_strModule;
+    // Written by every construction, read by every facade call.
+    static CPublishedText m_strModule;
     static std::atomic<NORVsac::ProductResourceIDConvert*> m_objResIDConvert;
 
   protected:
@@ -191,6 +195,11 @@ class COskCommDBInternal : public COskDBEngine {
     friend struct CommDBInternalTestAccess;  // tests reach the private helpers
 
     bool InitEnv(int n);
+    // One start attempt under m_dbMutex, with its trace texts; its lines are
+    // written only when they differ from the previous attempt's.
+    void StartAttempt(const char* ok_trace, const char* error_trace);
+    // The not-initialised trace, once per change of the start attempts' outcome.
+    void TraceNotInitialised();
     std::string FiltSql(const std::string& text, bool like);
     int AppendIntBySql(RWDBConnection* conn, const RWCString& sql, std::list<int>& out);
     int BulkInsertToTbl(const RWDBConnection* conn, const RWCString& table,
@@ -237,8 +246,11 @@ class COskCommDBInternal : public COskDBEngine {
 
     std::unique_ptr<RWDBDatabase> m_poDbase;
     exam::CDebugKit m_objDebugKit;
-    std::string m_strZEMDBName;
-    std::string m_strTMDBName;
+    // Rewritten by a retrying start while other threads build SQL from them.
+    CPublishedText m_strZEMDBName;
+    CPublishedText m_strTMDBName;
+    std::string m_strLastStartLines;  // under m_dbMutex: the last attempt's lines
+    std::atomic<bool> m_bNotInitialisedTraced{false};
 
     static std::atomic<COskCommDBInternal*> _instance;
     static ACE_Recursive_Thread_Mutex m_dbMutex;

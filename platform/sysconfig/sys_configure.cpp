@@ -73,7 +73,11 @@ int SysConfigure::getDBServerInfoByDBName(const std::string& dbName,
 
     std::map<std::string, std::string> result;
     const auto lib = entry->find("lib");
-    if (lib == entry->end() || !lib->is_string() || (*lib != "sqlite" && *lib != "postgresql")) {
+    // Compared as std::string: json's comparison with a C string is noexcept
+    // and builds a json value, so a failed allocation there would terminate.
+    const std::string* lib_name =
+        lib == entry->end() ? nullptr : lib->get_ptr<const std::string*>();
+    if (lib_name == nullptr || (*lib_name != "sqlite" && *lib_name != "postgresql")) {
         Refuse("the server entry of " + dbName + " needs \"lib\": \"sqlite\" or \"postgresql\"");
         return kServerInfoInvalid;
     }
