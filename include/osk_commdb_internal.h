@@ -208,6 +208,7 @@ class COskCommDBInternal : public COskDBEngine {
     std::string GetContainerID(int parentTopoClassID, const std::string& parentSubmapID);
 
     // ---- views, submaps and submap types (private) ----
+    friend class SubmapRowReader;  // the submap readers' row filling (src/topology/submap_rows.h)
     int AppendParentPath(const std::string& id, std::map<std::string, SubmapStruct>& full,
                          int maxLevel);
     int AppendSonPath(const std::string& id, const std::map<std::string, SubmapStruct>& full,

@@ -338,8 +338,7 @@ int COskCommDBEngine::GetNodeStatusByNodeID(const std::string& nodeID, int& stat
     return Engine()->GetNodeStatusByNodeID(nodeID, status);
 }
 
-int COskCommDBEngine::AdpSubmapID2FDN(const std::string& submapID, std::string& fdn,
-                                      int& viewID) {
+int COskCommDBEngine::AdpSubmapID2FDN(const std::string& submapID, std::string& fdn, int& viewID) {
     return Engine()->AdpSubmapID2FDN(submapID, fdn, viewID);
 }
 

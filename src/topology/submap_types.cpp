@@ -16,10 +16,10 @@ int COskCommDBInternal::LoadAllSubmapType(std::map<int, SubmapTypeStruct>& types
     return frame.Run(
         LeaseForm::kFlagged, "GetSubmapTypeByTypeID() error! ", [&](RWDBConnection& conn) {
             types.clear();
-            const std::string sql =
-                FormatSql("select type_id, featurename, featurevalue from %s where featurename "
-                          "in ('label', 'kind', 'create-by-Client')",
-                          GetFullName("tbl_sntype").c_str());
+            const std::string sql = FormatSql(
+                "select type_id, featurename, featurevalue from %s where featurename "
+                "in ('label', 'kind', 'create-by-Client')",
+                GetFullName("tbl_sntype").c_str());
             const int rows = frame.ReadRows(
                 conn, sql, commdb::OnFailure("GetSubmapTypeByTypeID() failure!", false),
                 COMMDB_HERE, [&](RWDBReader& reader) {

@@ -1,0 +1,134 @@
+// Submap record lists: submaps by id or FDN (through a temporary table for
+// more than one), and the submaps that are not subnets.
+#include <list>
+#include <string>
+
+#include "osk_commdb_internal.h"
+#include "submap_rows.h"
+#include "tmapi/query_frame.h"
+#include "zem/zem_utility.h"
+
+using commdb::FormatSql;
+using commdb::LeaseForm;
+
+namespace {
+
+constexpr int kBySubmapID = 0;
+constexpr int kByFDN = 1;
+
+// Reads sql's rows into out in arrival order. Failures are logged with the
+// member's texts; a failed statement gives its own negative code, anything
+// else DBRC_DB_ERROR, and out is empty.
+int ReadSubmapList(CommDBFrame& frame, COskCommDBInternal& engine, RWDBConnection& conn,
+                   const std::string& sql, SubmapRowReader::Columns columns, const char* member,
+                   std::list<SubmapStruct>& out) {
+    SubmapRowReader reader(engine, columns);
+    const SubmapRowReader::Outcome outcome =
+        reader.Read(conn, sql, [&](SubmapStruct&& record) { out.push_back(std::move(record)); });
+    switch (outcome) {
+        case SubmapRowReader::Outcome::kDone:
+            return static_cast<int>(out.size());
+        case SubmapRowReader::Outcome::kStatementFailed: {
+            const int code = reader.StatementCode();
+            frame.Kit().RunLog(3, " COskCommDBInternal::%s Failed! ExecuteSql:%s failure(%d)!",
+                               member, sql.c_str(), code);
+            out.clear();
+            // The kit reports failures with positive codes, which would read as a count.
+            return code < 0 ? code : static_cast<int>(DBRC_DB_ERROR);
+        }
+        case SubmapRowReader::Outcome::kReaderInvalid:
+        case SubmapRowReader::Outcome::kFetchFailed:
+            break;
+    }
+    frame.Log(std::string(member) + ": BulkReader error!");
+    frame.PrintStatus(reader.ReaderStatus(), COMMDB_HERE);
+    out.clear();
+    return DBRC_DB_ERROR;
+}
+
+}  // namespace
+
+int COskCommDBInternal::GetSubmapsByID(int queryType, std::list<std::string> ids,
+                                       std::list<SubmapStruct>& out) {
+    if (queryType != kBySubmapID && queryType != kByFDN) {
+        m_objDebugKit.RunLog(1, "COskCommDBInternal::GetSubmapsByID iQueryType is invalid(%d).",
+                             queryType);
+        return DBRC_FAILURE;
+    }
+    CommDBFrame frame(*this);
+    if (!frame.Ready()) {
+        return DBRC_FAILURE;
+    }
+    out.clear();
+    const char* exception_text = "GetSubmapsByID() error! ";
+    return frame.Run(LeaseForm::kPlain, exception_text, [&](RWDBConnection& conn) {
+        const RWCString table = queryType == kBySubmapID ? "#ADPSubmapIDInt" : "#ADPSubmapIDChar";
+        const bool with_table = ids.size() > 1;
+        const int rc = frame.CatchAll(exception_text, commdb::ExceptionLog::kRunLog, [&] {
+            std::list<int> obj_ids;
+            if (queryType == kBySubmapID) {
+                for (const std::string& id : ids) {
+                    obj_ids.push_back(AdpSubmapID2ObjID(id));
+                }
+            }
+            std::string inner;
+            if (with_table) {
+                const int filled = queryType == kBySubmapID
+                                       ? BulkInsertIntToTbl(&conn, table, "ObjID", obj_ids)
+                                       : BulkInsertToTbl(&conn, "ObjID", table, ids);
+                if (filled < 0) {
+                    m_objDebugKit.RunLog(3, "GetSubmapsBySubmapID:BulkInsertIntToTbl failure(%d).",
+                                         filled);
+                    return static_cast<int>(DBRC_DB_ERROR);
+                }
+                inner = " select ObjID from " + table.std();
+            } else if (ids.size() == 1) {
+                inner = queryType == kBySubmapID
+                            ? std::to_string(obj_ids.front())
+                            : "'" + ZEMUtility::FiltSql(ids.front(), ZEMUtility::ESC_NORMAL) + "'";
+            }
+            std::string sql =
+                "select ParentID, ObjID, ProductFDN, ViewID, Label, IconFile,TypeID, PosX, PosY, "
+                "BackGroundFile, ExInfo, Memo, ParentFDN, ParentTopoClassID  from " +
+                GetFullName("V_TSNode") +
+                FormatSql("  where TopoClassID > %d and TopoClassID < %d ", 0, 1000);
+            if (!ids.empty()) {
+                sql += (queryType == kBySubmapID ? " and ObjID in ( " : " and ProductFDN in ( ") +
+                       inner + " ) ";
+            }
+            return ReadSubmapList(frame, *this, conn, sql, {false, true}, "GetSubmapsBySubmapID",
+                                  out);
+        });
+        if (with_table) {
+            frame.CatchAll(exception_text, commdb::ExceptionLog::kRunLog, [&] {
+                DropTempTable(conn, table);
+                return 0;
+            });
+        }
+        if (rc < 0) {
+            out.clear();
+        }
+        return rc;
+    });
+}
+
+int COskCommDBInternal::GetSubmapsBySubmapID(std::list<std::string> ids,
+                                             std::list<SubmapStruct>& out) {
+    return GetSubmapsByID(kBySubmapID, std::move(ids), out);
+}
+
+int COskCommDBInternal::GetTopoSubmap(const std::string& condition, std::list<SubmapStruct>& out,
+                                      RWDBConnection* /*connection*/) {
+    CommDBFrame frame(*this);
+    return frame.Run(LeaseForm::kFlagged, "GetTopoSubmap() error! ", [&](RWDBConnection& conn) {
+        out.clear();
+        // NULL dns are left out: one of them would make "not in" true for no row.
+        std::string sql =
+            "select a.ParentID, a.ObjID, a.ProductFDN, a.ViewID, a.Label, a.IconFile, a.TypeID, "
+            "a.PosX, a.PosY, a.BackGroundFile, a.Memo, a.ParentFDN, a.ParentTopoClassID  from " +
+            GetFullName("V_TSNode") + " a  where a.ProductFDN not in (select dn from  " +
+            GetFullName("tbl_sn") + " where dn is not null)" +
+            FormatSql(" and a.TopoClassID > %d and a.TopoClassID < %d ", 0, 1000) + condition;
+        return ReadSubmapList(frame, *this, conn, sql, {false, false}, "GetTopoSubmap", out);
+    });
+}

@@ -1,0 +1,121 @@
+// The submap reader by query mode and the loader of every submap and
+// container, both into a map keyed by submap id.
+#include <map>
+#include <string>
+
+#include "osk_commdb_internal.h"
+#include "submap_rows.h"
+#include "tmapi/query_frame.h"
+#include "topology/node_ex_info.h"
+#include "zem/zem_utility.h"
+
+using commdb::FormatSql;
+using commdb::LeaseForm;
+
+namespace {
+
+constexpr char kSubmapColumns[] =
+    "select ParentID, ObjID, ProductFDN, ViewID, Label, IconFile, TypeID, TopoClassID, PosX, "
+    "PosY, BackGroundFile, ExInfo, Memo, ParentFDN, ParentTopoClassID ";
+
+struct MapTexts {
+    const char* member;   // "<member> Failed!SQL:<sql>"
+    const char* invalid;  // the bulk reader could not be bound
+    std::string exception;
+};
+
+// Reads sql's rows into out, the first row of each submap id kept. A failure
+// leaves out empty; before initialisation out is untouched.
+int ReadSubmapMap(COskCommDBInternal& engine, const std::string& sql, const MapTexts& texts,
+                  std::map<std::string, SubmapStruct>& out) {
+    CommDBFrame frame(engine);
+    if (!frame.Ready()) {
+        return DBRC_FAILURE;
+    }
+    out.clear();
+    const int rc =
+        frame.Run(LeaseForm::kFlagged, texts.exception.c_str(), [&](RWDBConnection& conn) {
+            SubmapRowReader reader(engine, {true, true});
+            const SubmapRowReader::Outcome outcome =
+                reader.Read(conn, sql, [&](SubmapStruct&& record) {
+                    std::string key = record.strSubmapID;
+                    out.try_emplace(std::move(key), std::move(record));
+                });
+            switch (outcome) {
+                case SubmapRowReader::Outcome::kDone:
+                    return static_cast<int>(out.size());
+                case SubmapRowReader::Outcome::kReaderInvalid:
+                    frame.Log(texts.invalid);
+                    break;
+                case SubmapRowReader::Outcome::kStatementFailed:
+                case SubmapRowReader::Outcome::kFetchFailed:
+                    frame.Kit().RunLog(1, "%s Failed!SQL:%s", texts.member, sql.c_str());
+                    frame.PrintStatus(reader.ReaderStatus(), COMMDB_HERE);
+                    break;
+            }
+            return static_cast<int>(DBRC_FAILURE);
+        });
+    if (rc < 0) {
+        out.clear();
+    }
+    return rc;
+}
+
+}  // namespace
+
+int COskCommDBInternal::GetBaseSubmap(COskCommDBEngine::_ETopoQueryMode mode,
+                                      const std::string& key,
+                                      std::map<std::string, SubmapStruct>& out) {
+    const bool caller_sql = mode == COskCommDBEngine::TOPO_QUERY_BY_CONDITION ||
+                            mode == COskCommDBEngine::TOPO_QUERY_BY_SQL;
+    const std::string value = caller_sql ? key : ZEMUtility::FiltSql(key, ZEMUtility::ESC_NORMAL);
+    std::string sql = kSubmapColumns + ("from " + GetFullName("V_TSNode")) +
+                      FormatSql(" where TopoClassID > %d and TopoClassID < %d ", 0, 1000);
+    const std::string hidden_types = "select type_id from " + GetFullName("tbl_sntype") +
+                                     " where featurename='hide-enable' AND featurevalue='true' ) ";
+    switch (mode) {
+        case COskCommDBEngine::TOPO_QUERY_BY_PARENT_ID:
+            sql += " and ParentID = " + std::to_string(AdpSubmapID2ObjID(value));
+            break;
+        case COskCommDBEngine::TOPO_QUERY_BY_SUBMAP_ID:
+        case COskCommDBEngine::TOPO_QUERY_BY_OBJ_ID:
+            sql += " and ObjID = " + std::to_string(AdpSubmapID2ObjID(value));
+            break;
+        case COskCommDBEngine::TOPO_QUERY_BY_VIEW_ID:
+            sql += " and ViewID = " + std::to_string(commdb::topo::ToInt(value));
+            break;
+        case COskCommDBEngine::TOPO_QUERY_BY_FDN:
+            sql += " and ProductFDN = '" + value + "'";
+            break;
+        case COskCommDBEngine::TOPO_QUERY_BY_PARENT_FDN:
+            sql += " and ParentFDN = ('" + value + "')";
+            break;
+        case COskCommDBEngine::TOPO_QUERY_BY_CONDITION:
+            if (value == "TM_SQL_SN_ONLY_HIDETYPE") {
+                sql += " and TypeID in ( " + hidden_types;
+            } else if (value == "TM_SQL_SN_EXCLUDE_HIDETYPE") {
+                sql += " and TypeID not in ( " + hidden_types;
+            } else {
+                sql += " and " + value;
+            }
+            break;
+        case COskCommDBEngine::TOPO_QUERY_BY_SQL:
+            sql += value;
+            break;
+        default:
+            break;
+    }
+    return ReadSubmapMap(
+        *this, sql,
+        {"GetBaseSubmap", "GetBaseSubMap: rwBulkReader.is not valid.",
+         FormatSql("GetBaseSubMap:iIDType(%d) exception.", static_cast<int>(mode))},
+        out);
+}
+
+int COskCommDBInternal::GetBaseSubmapAndContainer(std::map<std::string, SubmapStruct>& out) {
+    return ReadSubmapMap(
+        *this, kSubmapColumns + ("from " + GetFullName("V_TSNode")) + " where Category = 1 ",
+        {"GetBaseSubmapAndContainer", "GetBaseSubmapAndContainer: rwBulkReader.is not valid.",
+         "GetBaseSubmapAndContainer exception."},
+        out);
+}
