@@ -209,11 +209,8 @@ class COskCommDBInternal : public COskDBEngine {
 
     // ---- views, submaps and submap types (private) ----
     friend class SubmapRowReader;  // the submap readers' row filling (src/topology/submap_rows.h)
-    int AppendParentPath(const std::string& id, std::map<std::string, SubmapStruct>& full,
-                         int maxLevel);
-    int AppendSonPath(const std::string& id, const std::map<std::string, SubmapStruct>& full,
-                      std::list<std::string>& out);
-    // Both overloads of GetBulkSubmapAndContainerInfo; a NULL snapshot is not copied.
+    // Both overloads of GetBulkSubmapAndContainerInfo; a NULL snapshot is not
+    // copied. The walks themselves are src/topology/submap_tree.h.
     int LoadSubmapTree(const std::list<std::string>& ids,
                        std::map<std::string, SubmapStruct>& result,
                        std::map<std::string, SubmapStruct>* snapshot);

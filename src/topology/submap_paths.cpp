@@ -85,19 +85,3 @@ int COskCommDBInternal::GetBulkSubmapInfo(const std::list<std::string>& ids,
     }
     return static_cast<int>(out.size());
 }
-
-int COskCommDBInternal::AppendParentPath(const std::string& id,
-                                         std::map<std::string, SubmapStruct>& full, int maxLevel) {
-    CommDBFrame frame(*this);
-    if (!frame.Ready()) {
-        return DBRC_FAILURE;
-    }
-    return commdb::topo::AppendParentPath(id, full, maxLevel, RunLogOf(frame));
-}
-
-int COskCommDBInternal::AppendSonPath(const std::string& id,
-                                      const std::map<std::string, SubmapStruct>& full,
-                                      std::list<std::string>& out) {
-    CommDBFrame frame(*this);
-    return commdb::topo::AppendSonPath(id, full, out, RunLogOf(frame));
-}

@@ -210,16 +210,27 @@ TEST(SubmapTree, ChainOfOneHundredThousand) {
     EXPECT_EQ(WalkOn(Chain(kDepth), {"S" + std::to_string(kDepth)}).rc, DBRC_FAILURE);
 }
 
-TEST(SubmapTree, SonPathOfUnknownId) {
-    Ids out = {"keep"};
-    EXPECT_EQ(commdb::topo::AppendSonPath("S9", Example(), out, [](const std::string&) {}),
-              DBRC_NOT_FOUND);
-    EXPECT_EQ(out, Ids{"keep"});
+TEST(SubmapTree, SingleWalks) {
+    const auto quiet = [](const std::string&) {};
     SubmapMap map = Example();
-    EXPECT_EQ(commdb::topo::AppendParentPath("S9", map, 0, [](const std::string&) {}),
-              DBRC_NOT_FOUND);
-    EXPECT_EQ(commdb::topo::AppendParentPath("S2", map, -1, [](const std::string&) {}),
-              DBRC_FAILURE);
+    commdb::topo::SubmapTree tree(map);
+    Ids out = {"keep"};
+    EXPECT_EQ(tree.AppendSonPath("S9", out, quiet), DBRC_NOT_FOUND);
+    EXPECT_EQ(out, Ids{"keep"});
+    // The budget is checked before the id is looked up.
+    EXPECT_EQ(tree.AppendParentPath("S9", 0, quiet), DBRC_NOT_FOUND);
+    EXPECT_EQ(tree.AppendParentPath("S9", -1, quiet), DBRC_FAILURE);
+    EXPECT_EQ(tree.AppendParentPath("S2", -1, quiet), DBRC_FAILURE);
+    // A climb stops at the first completed Path: S4 needs two levels, one once
+    // S3 is done.
+    EXPECT_EQ(tree.AppendParentPath("S4", 1, quiet), DBRC_FAILURE);
+    EXPECT_EQ(tree.AppendParentPath("S3", 1, quiet), 0);
+    EXPECT_EQ(tree.AppendParentPath("S4", 1, quiet), 0);
+    EXPECT_EQ(map.at("S4").Path, (Ids{"S1", "S2", "S3"}));
+    // Descendant walks read the holder links, not the Paths filled above.
+    out.clear();
+    EXPECT_EQ(tree.AppendSonPath("S2", out, quiet), 0);
+    EXPECT_EQ(out, (Ids{"S3", "S4"}));
 }
 
 }  // namespace
