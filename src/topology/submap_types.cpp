@@ -1,11 +1,11 @@
 // Submap types: the label, kind and create-by-Client features of tbl_sntype,
 // one record per type id.
-#include <cstdlib>
 #include <map>
 #include <string>
 
 #include "osk_commdb_internal.h"
 #include "tmapi/query_frame.h"
+#include "topology/node_ex_info.h"
 
 using commdb::FormatSql;
 using commdb::LeaseForm;
@@ -36,9 +36,9 @@ int COskCommDBInternal::LoadAllSubmapType(std::map<int, SubmapTypeStruct>& types
                     if (feature == "label") {
                         type.strLabel = value.std();
                     } else if (feature == "kind") {
-                        type.iKind = std::atoi(value.data());
+                        type.iKind = commdb::topo::ToInt(value.std());
                     } else {
-                        type.iCreateByClient = std::atoi(value.data());
+                        type.iCreateByClient = commdb::topo::ToInt(value.std());
                     }
                 });
             if (rows < 0) {

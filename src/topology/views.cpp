@@ -1,10 +1,10 @@
 // Views of the map: TSView rows read directly, one statement per call.
-#include <cstdlib>
 #include <list>
 #include <string>
 
 #include "osk_commdb_internal.h"
 #include "tmapi/query_frame.h"
+#include "topology/node_ex_info.h"
 
 using commdb::FormatSql;
 using commdb::LeaseForm;
@@ -27,7 +27,7 @@ void ReadView(COskCommDBInternal& engine, RWDBReader& reader, ViewStruct& view) 
     view.strSubnetID = engine.AdpObjID2SubmapID(subnet);
     view.strSubnetID2 = view.strSubnetID;
     view.iReserved3 = 0;
-    view.iOwnerName = std::atoi(owner.data());
+    view.iOwnerName = commdb::topo::ToInt(owner.std());
     view.iReserved5 = 0;
     view.iReserved6 = 0;
     view.strComment = memo.std();
