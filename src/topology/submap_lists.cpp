@@ -4,46 +4,42 @@
 #include <string>
 
 #include "osk_commdb_internal.h"
-#include "submap_rows.h"
 #include "tmapi/query_frame.h"
+#include "topology/node_rows.h"
 #include "zem/zem_utility.h"
 
 using commdb::FormatSql;
 using commdb::LeaseForm;
+using commdb::topo::ReadFailure;
+using commdb::topo::SelectList;
 
 namespace {
 
 constexpr int kBySubmapID = 0;
 constexpr int kByFDN = 1;
 
-// Reads sql's rows into out in arrival order. Failures are logged with the
-// member's texts; a failed statement gives its own negative code, anything
-// else DBRC_DB_ERROR, and out is empty.
+// Reads sql's rows into out in arrival order; columns describes its select
+// list. Failures are logged with the member's texts; a failed statement gives
+// its own negative code, anything else DBRC_DB_ERROR, and out is empty.
 int ReadSubmapList(CommDBFrame& frame, COskCommDBInternal& engine, RWDBConnection& conn,
-                   const std::string& sql, SubmapRowReader::Columns columns, const char* member,
+                   const std::string& sql, const SelectList& columns, const std::string& member,
                    std::list<SubmapStruct>& out) {
-    SubmapRowReader reader(engine, columns);
-    const SubmapRowReader::Outcome outcome =
-        reader.Read(conn, sql, [&](SubmapStruct&& record) { out.push_back(std::move(record)); });
-    switch (outcome) {
-        case SubmapRowReader::Outcome::kDone:
-            return static_cast<int>(out.size());
-        case SubmapRowReader::Outcome::kStatementFailed: {
-            const int code = reader.StatementCode();
+    const std::string reader_text = member + ": BulkReader error!";
+    const ReadFailure failure{
+        [&](const std::string& text, int rc) {
             frame.Kit().RunLog(3, " COskCommDBInternal::%s Failed! ExecuteSql:%s failure(%d)!",
-                               member, sql.c_str(), code);
-            out.clear();
-            // The kit reports failures with positive codes, which would read as a count.
-            return code < 0 ? code : static_cast<int>(DBRC_DB_ERROR);
-        }
-        case SubmapRowReader::Outcome::kReaderInvalid:
-        case SubmapRowReader::Outcome::kFetchFailed:
-            break;
+                               member.c_str(), text.c_str(), rc);
+        },
+        reader_text.c_str(), true};
+    const int read = TopoRows::Read(engine, conn, sql, columns, failure,
+                                    [&](const commdb::BulkRows& rows, std::size_t row) {
+                                        out.push_back(TopoRows::Submap(engine, rows, row, columns));
+                                    });
+    if (read < 0) {
+        out.clear();
+        return read;
     }
-    frame.Log(std::string(member) + ": BulkReader error!");
-    frame.PrintStatus(reader.ReaderStatus(), COMMDB_HERE);
-    out.clear();
-    return DBRC_DB_ERROR;
+    return static_cast<int>(out.size());
 }
 
 }  // namespace
@@ -96,7 +92,7 @@ int COskCommDBInternal::GetSubmapsByID(int queryType, std::list<std::string> ids
                 sql += (queryType == kBySubmapID ? " and ObjID in ( " : " and ProductFDN in ( ") +
                        inner + " ) ";
             }
-            return ReadSubmapList(frame, *this, conn, sql, {false, true}, "GetSubmapsBySubmapID",
+            return ReadSubmapList(frame, *this, conn, sql, SelectList(sql), "GetSubmapsBySubmapID",
                                   out);
         });
         if (with_table) {
@@ -129,6 +125,10 @@ int COskCommDBInternal::GetTopoSubmap(const std::string& condition, std::list<Su
             GetFullName("V_TSNode") + " a  where a.ProductFDN not in (select dn from  " +
             GetFullName("tbl_sn") + " where dn is not null)" +
             FormatSql(" and a.TopoClassID > %d and a.TopoClassID < %d ", 0, 1000) + condition;
-        return ReadSubmapList(frame, *this, conn, sql, {false, false}, "GetTopoSubmap", out);
+        // The same columns without the table's alias.
+        static const SelectList columns(
+            "select ParentID, ObjID, ProductFDN, ViewID, Label, IconFile, TypeID, PosX, PosY, "
+            "BackGroundFile, Memo, ParentFDN, ParentTopoClassID from ");
+        return ReadSubmapList(frame, *this, conn, sql, columns, "GetTopoSubmap", out);
     });
 }

@@ -4,13 +4,16 @@
 #include <string>
 
 #include "osk_commdb_internal.h"
-#include "submap_rows.h"
 #include "tmapi/query_frame.h"
 #include "topology/node_ex_info.h"
+#include "topology/node_rows.h"
 #include "zem/zem_utility.h"
 
 using commdb::FormatSql;
 using commdb::LeaseForm;
+using commdb::topo::Col;
+using commdb::topo::ReadFailure;
+using commdb::topo::SelectList;
 
 namespace {
 
@@ -20,12 +23,13 @@ constexpr char kSubmapColumns[] =
 
 struct MapTexts {
     const char* member;   // "<member> Failed!SQL:<sql>"
-    const char* invalid;  // the bulk reader could not be bound
+    const char* invalid;  // the bulk reader failed
     std::string exception;
 };
 
-// Reads sql's rows into out, the first row of each submap id kept. A failure
-// leaves out empty; before initialisation out is untouched.
+// Reads sql's rows into out, the first row of each submap id kept, with the
+// class in usFixFlag. A failure leaves out empty; before initialisation out
+// is untouched.
 int ReadSubmapMap(COskCommDBInternal& engine, const std::string& sql, const MapTexts& texts,
                   std::map<std::string, SubmapStruct>& out) {
     CommDBFrame frame(engine);
@@ -35,25 +39,23 @@ int ReadSubmapMap(COskCommDBInternal& engine, const std::string& sql, const MapT
     out.clear();
     const int rc =
         frame.Run(LeaseForm::kFlagged, texts.exception.c_str(), [&](RWDBConnection& conn) {
-            SubmapRowReader reader(engine, {true, true});
-            const SubmapRowReader::Outcome outcome =
-                reader.Read(conn, sql, [&](SubmapStruct&& record) {
+            const SelectList columns(sql);
+            // The kit has logged the failed run's status.
+            const ReadFailure failure{[&](const std::string& text, int) {
+                                          frame.Kit().RunLog(1, "%s Failed!SQL:%s", texts.member,
+                                                             text.c_str());
+                                      },
+                                      texts.invalid, false};
+            const int read = TopoRows::Read(
+                engine, conn, sql, columns, failure,
+                [&](const commdb::BulkRows& rows, std::size_t row) {
+                    SubmapStruct record = TopoRows::Submap(engine, rows, row, columns);
+                    record.usFixFlag =
+                        static_cast<unsigned short>(rows.Int(columns[Col::TopoClassID], row));
                     std::string key = record.strSubmapID;
                     out.try_emplace(std::move(key), std::move(record));
                 });
-            switch (outcome) {
-                case SubmapRowReader::Outcome::kDone:
-                    return static_cast<int>(out.size());
-                case SubmapRowReader::Outcome::kReaderInvalid:
-                    frame.Log(texts.invalid);
-                    break;
-                case SubmapRowReader::Outcome::kStatementFailed:
-                case SubmapRowReader::Outcome::kFetchFailed:
-                    frame.Kit().RunLog(1, "%s Failed!SQL:%s", texts.member, sql.c_str());
-                    frame.PrintStatus(reader.ReaderStatus(), COMMDB_HERE);
-                    break;
-            }
-            return static_cast<int>(DBRC_FAILURE);
+            return read < 0 ? static_cast<int>(DBRC_FAILURE) : static_cast<int>(out.size());
         });
     if (rc < 0) {
         out.clear();

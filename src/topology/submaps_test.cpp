@@ -153,7 +153,7 @@ TEST_F(Submaps, BaseSubmapFailures) {
     rwdb::fault::FailFetch(3);
     EXPECT_EQ(db->GetBaseSubmapAndContainer(out), DBRC_FAILURE);
     EXPECT_TRUE(out.empty());
-    EXPECT_TRUE(capture.Contains("GetBaseSubmapAndContainer Failed!SQL:"));
+    EXPECT_TRUE(capture.Contains("GetBaseSubmapAndContainer: rwBulkReader.is not valid."));
     rwdb::fault::ThrowOnStatement(1);
     EXPECT_EQ(db->GetBaseSubmap(COskCommDBEngine::TOPO_QUERY_BY_VIEW_ID, "1", out), DBRC_FAILURE);
     EXPECT_TRUE(capture.Contains("GetBaseSubMap:iIDType(8) exception."));
