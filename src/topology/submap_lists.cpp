@@ -5,6 +5,7 @@
 
 #include "osk_commdb_internal.h"
 #include "tmapi/query_frame.h"
+#include "tmapi/tmp_tables.h"
 #include "topology/node_rows.h"
 #include "zem/zem_utility.h"
 
@@ -56,11 +57,9 @@ int COskCommDBInternal::GetSubmapsByID(int queryType, std::list<std::string> ids
         return DBRC_FAILURE;
     }
     out.clear();
-    const char* exception_text = "GetSubmapsByID() error! ";
-    return frame.Run(LeaseForm::kPlain, exception_text, [&](RWDBConnection& conn) {
-        const RWCString table = queryType == kBySubmapID ? "#ADPSubmapIDInt" : "#ADPSubmapIDChar";
-        const bool with_table = ids.size() > 1;
-        const int rc = frame.CatchAll(exception_text, commdb::ExceptionLog::kRunLog, [&] {
+    const int rc =
+        frame.Run(LeaseForm::kPlain, "GetSubmapsByID() error! ", [&](RWDBConnection& conn) {
+            commdb::TempTableDrops drops(*this, conn);
             std::list<int> obj_ids;
             if (queryType == kBySubmapID) {
                 for (const std::string& id : ids) {
@@ -68,7 +67,10 @@ int COskCommDBInternal::GetSubmapsByID(int queryType, std::list<std::string> ids
                 }
             }
             std::string inner;
-            if (with_table) {
+            if (ids.size() > 1) {
+                const RWCString table =
+                    queryType == kBySubmapID ? "#ADPSubmapIDInt" : "#ADPSubmapIDChar";
+                drops.Record(table);
                 const int filled = queryType == kBySubmapID
                                        ? BulkInsertIntToTbl(&conn, table, "ObjID", obj_ids)
                                        : BulkInsertToTbl(&conn, "ObjID", table, ids);
@@ -95,17 +97,10 @@ int COskCommDBInternal::GetSubmapsByID(int queryType, std::list<std::string> ids
             return ReadSubmapList(frame, *this, conn, sql, SelectList(sql), "GetSubmapsBySubmapID",
                                   out);
         });
-        if (with_table) {
-            frame.CatchAll(exception_text, commdb::ExceptionLog::kRunLog, [&] {
-                DropTempTable(conn, table);
-                return 0;
-            });
-        }
-        if (rc < 0) {
-            out.clear();
-        }
-        return rc;
-    });
+    if (rc < 0) {
+        out.clear();
+    }
+    return rc;
 }
 
 int COskCommDBInternal::GetSubmapsBySubmapID(std::list<std::string> ids,
