@@ -167,6 +167,10 @@ class COskCommDBInternal : public COskDBEngine {
     void CopyListContent2Set(const std::list<unsigned int>& ids, std::set<unsigned int>& idSet);
 
     // ---- topology nodes (private) ----
+    friend struct TopoNodesTestAccess;  // tests reach the private node members
+    // The holder's submap id when the holder is a container or node class
+    // (1001..1999), else empty. No guard, no database.
+    std::string GetContainerID(int parentTopoClassID, const std::string& parentSubmapID);
 
     // ---- views, submaps and submap types (private) ----
 
