@@ -87,8 +87,8 @@ int COskCommDBInternal::GetNodesByFDN(std::list<std::string> fdns, std::list<Nod
             return TopoRows::Read(*this, conn, sql, columns, ListFailure(m_objDebugKit),
                                   [&](const commdb::BulkRows& rows, std::size_t row) {
                                       NodeStruct node = TopoRows::Node(*this, rows, row, columns);
-                                      node.mapExtInfo["Origin"] =
-                                          std::to_string(rows.Int(columns["Origin"], row));
+                                      node.mapExtInfo["Origin"] = std::to_string(
+                                          rows.Int(columns[commdb::topo::Col::Origin], row));
                                       nodes.push_back(std::move(node));
                                   });
         });
@@ -124,17 +124,17 @@ int COskCommDBInternal::GetViewNodeByObjID(std::list<int> objIDs, std::map<int, 
             } else if (objIDs.size() == 1) {
                 sql += " where ObjID in ( " + std::to_string(objIDs.front()) + " ) ";
             }
-            return TopoRows::Read(*this, conn, sql, columns, ListFailure(m_objDebugKit),
-                                  [&](const commdb::BulkRows& rows, std::size_t row) {
-                                      const int obj_id = rows.Int(columns["ObjID"], row);
-                                      const int topo_class = rows.Int(columns["TopoClassID"], row);
-                                      if (topo_class > 0 && topo_class < kSubmapClassHigh) {
-                                          submaps[obj_id] =
-                                              TopoRows::Submap(*this, rows, row, columns);
-                                      } else {
-                                          nodes[obj_id] = TopoRows::Node(*this, rows, row, columns);
-                                      }
-                                  });
+            return TopoRows::Read(
+                *this, conn, sql, columns, ListFailure(m_objDebugKit),
+                [&](const commdb::BulkRows& rows, std::size_t row) {
+                    const int obj_id = rows.Int(columns[commdb::topo::Col::ObjID], row);
+                    const int topo_class = rows.Int(columns[commdb::topo::Col::TopoClassID], row);
+                    if (topo_class > 0 && topo_class < kSubmapClassHigh) {
+                        submaps[obj_id] = TopoRows::Submap(*this, rows, row, columns);
+                    } else {
+                        nodes[obj_id] = TopoRows::Node(*this, rows, row, columns);
+                    }
+                });
         });
     if (rc < 0) {
         nodes.clear();

@@ -1,6 +1,5 @@
 // The node reader: device nodes and containers of V_TSNode by query mode, and
 // the row rules that turn a V_TSNode row into a record.
-#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -29,11 +28,42 @@ const char kNodeSelect[] =
     "select ObjID, ParentID, ProductFDN, ViewID, TopoClassID, IconFile, Label, IPAddr, PosX, "
     "PosY, Memo, Category, ExInfo, TypeID, Alias, ParentFDN, ParentTopoClassID ";
 
-bool IsIntColumn(const std::string& name) {
-    static const std::set<std::string> ints = {
-        "ObjID", "ParentID", "ViewID",   "TopoClassID", "TypeID",
-        "PosX",  "PosY",     "Category", "Origin",      "ParentTopoClassID"};
-    return ints.count(name) != 0;
+struct ColumnName {
+    const char* name;
+    commdb::topo::Col column;
+    Column kind;
+};
+
+using commdb::topo::Col;
+const ColumnName kColumns[] = {
+    {"ObjID", Col::ObjID, Column::kInt},
+    {"ParentID", Col::ParentID, Column::kInt},
+    {"ProductFDN", Col::ProductFDN, Column::kText},
+    {"ViewID", Col::ViewID, Column::kInt},
+    {"TopoClassID", Col::TopoClassID, Column::kInt},
+    {"TypeID", Col::TypeID, Column::kInt},
+    {"Category", Col::Category, Column::kInt},
+    {"Label", Col::Label, Column::kText},
+    {"IconFile", Col::IconFile, Column::kText},
+    {"BackGroundFile", Col::BackGroundFile, Column::kText},
+    {"IPAddr", Col::IPAddr, Column::kText},
+    {"PosX", Col::PosX, Column::kInt},
+    {"PosY", Col::PosY, Column::kInt},
+    {"Memo", Col::Memo, Column::kText},
+    {"ExInfo", Col::ExInfo, Column::kText},
+    {"Alias", Col::Alias, Column::kText},
+    {"Origin", Col::Origin, Column::kInt},
+    {"ParentFDN", Col::ParentFDN, Column::kText},
+    {"ParentTopoClassID", Col::ParentTopoClassID, Column::kInt},
+};
+
+const ColumnName& Named(const std::string& name) {
+    for (const ColumnName& column : kColumns) {
+        if (name == column.name) {
+            return column;
+        }
+    }
+    throw std::logic_error("not a V_TSNode column: " + name);
 }
 
 std::string Trimmed(const std::string& text) {
@@ -121,19 +151,11 @@ SelectList::SelectList(const std::string& select_text) {
         if (comma == std::string::npos) {
             comma = list.size();
         }
-        names_.push_back(Trimmed(list.substr(begin, comma - begin)));
-        kinds_.push_back(IsIntColumn(names_.back()) ? Column::kInt : Column::kText);
+        const ColumnName& column = Named(Trimmed(list.substr(begin, comma - begin)));
+        positions_[static_cast<std::size_t>(column.column)] = kinds_.size();
+        kinds_.push_back(column.kind);
         begin = comma + 1;
     }
-}
-
-std::size_t SelectList::operator[](const char* name) const {
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (names_[i] == name) {
-            return i;
-        }
-    }
-    throw std::logic_error(std::string("column not selected: ") + name);
 }
 
 }  // namespace commdb::topo
@@ -172,25 +194,25 @@ int TopoRows::Read(COskCommDBInternal& engine, RWDBConnection& conn, const std::
 
 NodeStruct TopoRows::Node(COskCommDBInternal& engine, const commdb::BulkRows& rows, std::size_t row,
                           const commdb::topo::SelectList& columns) {
-    const auto integer = [&](const char* name) { return rows.Int(columns[name], row); };
-    const auto text = [&](const char* name) { return rows.Text(columns[name], row); };
+    const auto integer = [&](Col column) { return rows.Int(columns[column], row); };
+    const auto text = [&](Col column) { return rows.Text(columns[column], row); };
     NodeStruct node;
-    node.iObjID = integer("ObjID");
-    node.iTopoClassID = integer("TopoClassID");
-    node.iViewID = integer("ViewID");
-    node.nPosX = integer("PosX");
-    node.nPosY = integer("PosY");
-    node.strParentSubmapID = engine.AdpObjID2SubmapID(integer("ParentID"));
-    const std::string fdn = text("ProductFDN");
+    node.iObjID = integer(Col::ObjID);
+    node.iTopoClassID = integer(Col::TopoClassID);
+    node.iViewID = integer(Col::ViewID);
+    node.nPosX = integer(Col::PosX);
+    node.nPosY = integer(Col::PosY);
+    node.strParentSubmapID = engine.AdpObjID2SubmapID(integer(Col::ParentID));
+    const std::string fdn = text(Col::ProductFDN);
     engine.AdpFDN2NodeID(fdn, node.strNodeID);
     engine.AdpFDN2DevID(fdn, node.ulDevID);
-    node.strSymbolType = text("IconFile");
-    node.strLabel = text("Label");
-    node.strDevIPAddr = text("IPAddr");
-    node.strComment = text("Memo");
-    node.strAlias = text("Alias");
+    node.strSymbolType = text(Col::IconFile);
+    node.strLabel = text(Col::Label);
+    node.strDevIPAddr = text(Col::IPAddr);
+    node.strComment = text(Col::Memo);
+    node.strAlias = text(Col::Alias);
 
-    const SNodeExInfo info(text("ExInfo"), true);
+    const SNodeExInfo info(text(Col::ExInfo), true);
     node.usAppProcID = static_cast<unsigned short>(info.iProcID);
     node.lstRoleType = info.lstRoleType;
     if (!info.strNodeType.empty()) {
@@ -198,42 +220,42 @@ NodeStruct TopoRows::Node(COskCommDBInternal& engine, const commdb::BulkRows& ro
     } else {
         unsigned short dev_type = 0;
         int version = 0;
-        engine.AdpSplitDevType(static_cast<unsigned int>(integer("TypeID")), dev_type, version);
+        engine.AdpSplitDevType(static_cast<unsigned int>(integer(Col::TypeID)), dev_type, version);
         node.strNodeType = FormatSql("%d:%d:%d:%s", 0, dev_type, version, "OSSNode");
     }
     node.usHwDevFlag = kHwDevFlag;
     node.usFixFlag = 0;
-    if (integer("Category") == kContainerCategory) {
+    if (integer(Col::Category) == kContainerCategory) {
         node.usLevel = kContainerLevel;
     } else if (info.bMainNode) {
         node.usLevel = kMainNodeLevel;
     }
     node.mapExtInfo["PContainerID"] =
-        engine.GetContainerID(integer("ParentTopoClassID"), node.strParentSubmapID);
-    node.mapExtInfo["PDN"] = text("ParentFDN");
+        engine.GetContainerID(integer(Col::ParentTopoClassID), node.strParentSubmapID);
+    node.mapExtInfo["PDN"] = text(Col::ParentFDN);
     return node;
 }
 
 SubmapStruct TopoRows::Submap(COskCommDBInternal& engine, const commdb::BulkRows& rows,
                               std::size_t row, const commdb::topo::SelectList& columns) {
-    const auto integer = [&](const char* name) { return rows.Int(columns[name], row); };
-    const auto text = [&](const char* name) { return rows.Text(columns[name], row); };
+    const auto integer = [&](Col column) { return rows.Int(columns[column], row); };
+    const auto text = [&](Col column) { return rows.Text(columns[column], row); };
     SubmapStruct submap;
-    submap.strParentSubmapID = engine.AdpObjID2SubmapID(integer("ParentID"));
-    submap.strSubmapID = engine.AdpObjID2SubmapID(integer("ObjID"));
-    submap.strSubmapFDN = text("ProductFDN");
-    submap.strLabel = text("Label");
-    submap.strSymbolType = text("IconFile");
-    submap.strBackground = text("BackGroundFile");
-    submap.strComment = text("Memo");
-    submap.nPosX = integer("PosX");
-    submap.nPosY = integer("PosY");
-    submap.iViewID = integer("ViewID");
-    submap.usSubmapType = static_cast<unsigned short>(integer("TypeID"));
-    submap.usAppProcID = static_cast<unsigned short>(SNodeExInfo(text("ExInfo"), false).iProcID);
-    submap.mapExtInfo["PDN"] = text("ParentFDN");
+    submap.strParentSubmapID = engine.AdpObjID2SubmapID(integer(Col::ParentID));
+    submap.strSubmapID = engine.AdpObjID2SubmapID(integer(Col::ObjID));
+    submap.strSubmapFDN = text(Col::ProductFDN);
+    submap.strLabel = text(Col::Label);
+    submap.strSymbolType = text(Col::IconFile);
+    submap.strBackground = text(Col::BackGroundFile);
+    submap.strComment = text(Col::Memo);
+    submap.nPosX = integer(Col::PosX);
+    submap.nPosY = integer(Col::PosY);
+    submap.iViewID = integer(Col::ViewID);
+    submap.usSubmapType = static_cast<unsigned short>(integer(Col::TypeID));
+    submap.usAppProcID = static_cast<unsigned short>(SNodeExInfo(text(Col::ExInfo), false).iProcID);
+    submap.mapExtInfo["PDN"] = text(Col::ParentFDN);
     submap.mapExtInfo["PContainerID"] =
-        engine.GetContainerID(integer("ParentTopoClassID"), submap.strParentSubmapID);
+        engine.GetContainerID(integer(Col::ParentTopoClassID), submap.strParentSubmapID);
     return submap;
 }
 

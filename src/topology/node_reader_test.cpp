@@ -518,7 +518,23 @@ struct ListFault {
     const char* log;
 };
 
+constexpr int kNotEmptied = 12345;
+
 TEST_F(TopoNodes, ListReadersDropTheirTablesOnEveryFailure) {
+    // call() gives the reader's result, or kNotEmptied when it left output.
+    const auto ExpectFaults = [&](const auto& faults, std::initializer_list<const char*> tables,
+                                  const std::function<int()>& call) {
+        for (const ListFault& f : faults) {
+            commdb_log::LogCapture log;
+            f.arm();
+            EXPECT_EQ(call(), f.rc) << f.name;
+            rwdb::fault::Reset();
+            EXPECT_TRUE(log.Contains(f.log)) << f.name;
+            for (const char* table : tables) {
+                EXPECT_FALSE(TableExists(table)) << f.name << " " << table;
+            }
+        }
+    };
     const std::list<std::string> fdns = {"NM1/NE=1", "NM1/NE=2"};
     const ListFault fdn_faults[] = {
         {"bulk insert", [] { rwdb::fault::FailBulkInsert(true); }, DBRC_DB_ERROR,
@@ -531,16 +547,12 @@ TEST_F(TopoNodes, ListReadersDropTheirTablesOnEveryFailure) {
         {"exception", [] { rwdb::fault::ThrowOnStatement(4); }, DBRC_FAILURE,
          "GetNodesByFDN() error! "},
     };
-    for (const ListFault& f : fdn_faults) {
-        commdb_log::LogCapture log;
-        std::list<NodeStruct> nodes(1);
-        f.arm();
-        EXPECT_EQ(facade_->GetNodesByFDN(fdns, nodes), f.rc) << f.name;
-        rwdb::fault::Reset();
-        EXPECT_TRUE(nodes.empty()) << f.name;
-        EXPECT_TRUE(log.Contains(f.log)) << f.name;
-        EXPECT_FALSE(TableExists("#ADPNodeID")) << f.name;
-    }
+    std::list<NodeStruct> nodes;
+    ExpectFaults(fdn_faults, {"#ADPNodeID"}, [&] {
+        nodes.resize(1);
+        const int rc = facade_->GetNodesByFDN(fdns, nodes);
+        return nodes.empty() ? rc : kNotEmptied;
+    });
 
     const ListFault objid_faults[] = {
         // The int filler leaves its table after a failed bulk insert.
@@ -552,17 +564,12 @@ TEST_F(TopoNodes, ListReadersDropTheirTablesOnEveryFailure) {
         {"exception", [] { rwdb::fault::ThrowOnStatement(3); }, DBRC_FAILURE,
          "GetViewNodeByObjID() error! "},
     };
-    for (const ListFault& f : objid_faults) {
-        commdb_log::LogCapture log;
-        std::map<int, NodeStruct> nodes{{1, NodeStruct()}};
+    ExpectFaults(objid_faults, {"#ADPObjID"}, [&] {
+        std::map<int, NodeStruct> by_id{{1, NodeStruct()}};
         std::map<int, SubmapStruct> submaps{{1, SubmapStruct()}};
-        f.arm();
-        EXPECT_EQ(facade_->GetViewNodeByObjID({1, 101}, nodes, submaps), f.rc) << f.name;
-        rwdb::fault::Reset();
-        EXPECT_TRUE(nodes.empty() && submaps.empty()) << f.name;
-        EXPECT_TRUE(log.Contains(f.log)) << f.name;
-        EXPECT_FALSE(TableExists("#ADPObjID")) << f.name;
-    }
+        const int rc = facade_->GetViewNodeByObjID({1, 101}, by_id, submaps);
+        return by_id.empty() && submaps.empty() ? rc : kNotEmptied;
+    });
 
     // Label fills first (key order): drop, create, index; then ParentID's drop
     // and create, which fails.
@@ -581,19 +588,12 @@ TEST_F(TopoNodes, ListReadersDropTheirTablesOnEveryFailure) {
     };
     query.mapColumnValue["Label"] = {"core-rtr-01", "pe-rtr-07"};
     query.mapColumnValue["ParentID"] = {"2", "12"};
-    for (const ListFault& f : query_faults) {
-        commdb_log::LogCapture log;
-        std::list<NodeStruct> nodes(1);
-        f.arm();
-        EXPECT_EQ(facade_->GetQueryNodes(query, nodes), f.rc) << f.name;
-        rwdb::fault::Reset();
-        EXPECT_TRUE(nodes.empty()) << f.name;
-        EXPECT_TRUE(log.Contains(f.log)) << f.name;
-        EXPECT_FALSE(TableExists("#tmpV_TSNodeLabel")) << f.name;
-        EXPECT_FALSE(TableExists("#tmpV_TSNodeParentID")) << f.name;
-    }
+    ExpectFaults(query_faults, {"#tmpV_TSNodeLabel", "#tmpV_TSNodeParentID"}, [&] {
+        nodes.resize(1);
+        const int rc = facade_->GetQueryNodes(query, nodes);
+        return nodes.empty() ? rc : kNotEmptied;
+    });
     // And the same connection serves the next call.
-    std::list<NodeStruct> nodes;
     EXPECT_EQ(facade_->GetQueryNodes(query, nodes), 2);
     EXPECT_EQ(IdsOf(nodes), (Ids{101, 112}));
 }

@@ -13,18 +13,46 @@
 
 namespace commdb::topo {
 
-// The columns of one select list ("select a, b, c " ...), by name: where each
-// stands and which kind of buffer it takes.
+// The V_TSNode columns the readers select.
+enum class Col {
+    ObjID,
+    ParentID,
+    ProductFDN,
+    ViewID,
+    TopoClassID,
+    TypeID,
+    Category,
+    Label,
+    IconFile,
+    BackGroundFile,
+    IPAddr,
+    PosX,
+    PosY,
+    Memo,
+    ExInfo,
+    Alias,
+    Origin,
+    ParentFDN,
+    ParentTopoClassID,
+    kCount
+};
+
+// The columns of one select list ("select a, b, c [from ...]"): where each
+// stands and which kind of buffer it takes. Made once per statement form, so
+// that rows look columns up by position.
 class SelectList {
   public:
+    // Throws std::logic_error for a name outside Col.
     explicit SelectList(const std::string& select_text);
     const std::vector<Column>& Kinds() const { return kinds_; }
     // Position of a column; the list must hold it.
-    std::size_t operator[](const char* name) const;
+    std::size_t operator[](Col column) const {
+        return positions_[static_cast<std::size_t>(column)];
+    }
 
   private:
-    std::vector<std::string> names_;
     std::vector<Column> kinds_;
+    std::size_t positions_[static_cast<std::size_t>(Col::kCount)] = {};
 };
 
 // How one reader reports a failed run and a failed read.
