@@ -243,7 +243,8 @@ class PostgresRaw : public RawConn, RawRow {
         if (PQstatus(conn_) != CONNECTION_OK) {
             throw std::runtime_error(PQerrorMessage(conn_));
         }
-        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);  // as the kit does
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);  // as the kit does
     }
     ~PostgresRaw() override { PQfinish(conn_); }
 
@@ -454,87 +455,72 @@ std::size_t RawDevPropertyEx(RawConn& raw, const std::list<unsigned int>& ids) {
 
 // ---- the benchmarks ----
 
-bool Skip(benchmark::State& state, const std::string& backend) {
+// A reader of every id of one fixture: the number of records it made.
+using Reader = std::function<int(const std::list<unsigned int>&)>;
+
+// Times read(every id) at the size state names; make(devices) builds the
+// reader outside the timing. A count other than the number of devices ends
+// the run with an error.
+void Measure(benchmark::State& state, const std::string& backend,
+             const std::function<Reader(int)>& make) {
+    const int devices = static_cast<int>(state.range(0));
     if (backend == "postgresql" && !HavePostgres()) {
         state.SkipWithError("no PostgreSQL");
-        return true;
+        return;
     }
-    return false;
-}
-
-void Finish(benchmark::State& state, int devices) {
+    const Reader read = make(devices);
+    const auto ids = AllIds(devices);
+    for (auto _ : state) {
+        if (read(ids) != devices) {
+            state.SkipWithError("another record count");
+            break;
+        }
+    }
     state.SetItemsProcessed(state.iterations() * devices);
 }
 
 void BM_GetBaseDev_Facade(benchmark::State& state, const std::string& backend) {
-    const int devices = static_cast<int>(state.range(0));
-    if (Skip(state, backend)) {
-        return;
-    }
-    COskCommDBEngine* facade = FacadeOn(backend, devices);
-    const auto ids = AllIds(devices);
-    SLoadDevFieldDef all;
-    all.Resource = 1;
-    all.ResAttr = 1;
-    all.Node = 1;
-    for (auto _ : state) {
-        std::map<unsigned int, stDevProperty> out;
-        if (facade->GetBaseDev(all, ids, out) != devices || out.begin()->second.lstNode.empty()) {
-            state.SkipWithError("GetBaseDev gave another count");
-            break;
-        }
-    }
-    Finish(state, devices);
+    Measure(state, backend, [&](int devices) -> Reader {
+        COskCommDBEngine* facade = FacadeOn(backend, devices);
+        return [facade](const std::list<unsigned int>& ids) {
+            SLoadDevFieldDef all;
+            all.Resource = 1;
+            all.ResAttr = 1;
+            all.Node = 1;
+            std::map<unsigned int, stDevProperty> out;
+            const int rc = facade->GetBaseDev(all, ids, out);
+            return rc > 0 && !out.begin()->second.lstNode.empty() ? rc : -1;
+        };
+    });
 }
 
 void BM_GetBaseDev_Raw(benchmark::State& state, const std::string& backend) {
-    const int devices = static_cast<int>(state.range(0));
-    if (Skip(state, backend)) {
-        return;
-    }
-    const auto raw = RawOn(backend, devices);
-    const auto ids = AllIds(devices);
-    for (auto _ : state) {
-        if (RawBaseDev(*raw, ids) != static_cast<std::size_t>(devices)) {
-            state.SkipWithError("raw read gave another count");
-            break;
-        }
-    }
-    Finish(state, devices);
+    Measure(state, backend, [&](int devices) -> Reader {
+        std::shared_ptr<RawConn> raw = RawOn(backend, devices);
+        return [raw](const std::list<unsigned int>& ids) {
+            return static_cast<int>(RawBaseDev(*raw, ids));
+        };
+    });
 }
 
 void BM_GetDevPropertyEx_Facade(benchmark::State& state, const std::string& backend) {
-    const int devices = static_cast<int>(state.range(0));
-    if (Skip(state, backend)) {
-        return;
-    }
-    COskCommDBEngine* facade = FacadeOn(backend, devices);
-    const auto ids = AllIds(devices);
-    for (auto _ : state) {
-        std::list<stDevPropertyEx> out;
-        if (facade->GetDevPropertyEx(ids, out) != devices ||
-            out.front().lstMaintainInfo.size() != 2) {
-            state.SkipWithError("GetDevPropertyEx gave another count");
-            break;
-        }
-    }
-    Finish(state, devices);
+    Measure(state, backend, [&](int devices) -> Reader {
+        COskCommDBEngine* facade = FacadeOn(backend, devices);
+        return [facade](const std::list<unsigned int>& ids) {
+            std::list<stDevPropertyEx> out;
+            const int rc = facade->GetDevPropertyEx(ids, out);
+            return rc > 0 && out.front().lstMaintainInfo.size() == 2 ? rc : -1;
+        };
+    });
 }
 
 void BM_GetDevPropertyEx_Raw(benchmark::State& state, const std::string& backend) {
-    const int devices = static_cast<int>(state.range(0));
-    if (Skip(state, backend)) {
-        return;
-    }
-    const auto raw = RawOn(backend, devices);
-    const auto ids = AllIds(devices);
-    for (auto _ : state) {
-        if (RawDevPropertyEx(*raw, ids) != static_cast<std::size_t>(devices)) {
-            state.SkipWithError("raw read gave another count");
-            break;
-        }
-    }
-    Finish(state, devices);
+    Measure(state, backend, [&](int devices) -> Reader {
+        std::shared_ptr<RawConn> raw = RawOn(backend, devices);
+        return [raw](const std::list<unsigned int>& ids) {
+            return static_cast<int>(RawDevPropertyEx(*raw, ids));
+        };
+    });
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {

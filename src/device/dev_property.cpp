@@ -42,23 +42,15 @@ bool IsPlainAttr(int attrid) {
     }
 }
 
-std::list<int> SignedIds(const std::list<unsigned int>& ids) {
-    std::list<int> out;
-    for (const unsigned int id : ids) {
-        out.push_back(SqlInt(id));
-    }
-    return out;
-}
-
 }  // namespace
 
 int COskCommDBInternal::GetDevProperty(const std::list<unsigned int>& ids,
                                        std::list<stDevProperty>& out) {
     static const char kError[] = "GetDevProperty() error! ";
     CommDBFrame frame(*this);
-    return frame.Run(LeaseForm::kFlagged, kError, [&](RWDBConnection& conn) {
-        return ClearedOnFailure(frame, kError, out, [&] {
-            commdb::TempTableDrops drops(*this, conn);
+    return RunCleared(
+        *this, frame, LeaseForm::kFlagged, kError, out,
+        [&](RWDBConnection& conn, commdb::TempTableDrops& drops) {
             std::string cond;
             if (ids.size() > 1) {
                 const RWCString table = "#DIDGDPro";
@@ -128,7 +120,6 @@ int COskCommDBInternal::GetDevProperty(const std::list<unsigned int>& ids,
             }
             return static_cast<int>(out.size());
         });
-    });
 }
 
 int COskCommDBInternal::GetBaseDev(const SLoadDevFieldDef& sDevField,
@@ -136,9 +127,9 @@ int COskCommDBInternal::GetBaseDev(const SLoadDevFieldDef& sDevField,
                                    std::map<unsigned int, stDevProperty>& out) {
     static const char kError[] = "GetBaseDev() exception! ";
     CommDBFrame frame(*this);
-    return frame.Run(LeaseForm::kPlain, kError, [&](RWDBConnection& conn) {
-        return ClearedOnFailure(frame, kError, out, [&] {
-            commdb::TempTableDrops drops(*this, conn);
+    return RunCleared(
+        *this, frame, LeaseForm::kPlain, kError, out,
+        [&](RWDBConnection& conn, commdb::TempTableDrops& drops) {
             const std::size_t n = ids.size();
             RWCString dev_cond;
             std::string fdn_cond;  // empty: no FDN to look nodes up by
@@ -234,7 +225,6 @@ int COskCommDBInternal::GetBaseDev(const SLoadDevFieldDef& sDevField,
             }
             return static_cast<int>(out.size());
         });
-    });
 }
 
 int COskCommDBInternal::GetResAttr(int count, RWCString& devCond,

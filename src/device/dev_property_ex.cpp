@@ -55,9 +55,9 @@ int COskCommDBInternal::GetDevPropertyEx(const std::list<unsigned int>& ids,
                                          std::list<stDevPropertyEx>& out) {
     static const char kError[] = "GetDevPropertyEx() error! ";
     CommDBFrame frame(*this);
-    return frame.Run(LeaseForm::kFlagged, kError, [&](RWDBConnection& conn) {
-        return ClearedOnFailure(frame, kError, out, [&] {
-            commdb::TempTableDrops drops(*this, conn);
+    return RunCleared(
+        *this, frame, LeaseForm::kFlagged, kError, out,
+        [&](RWDBConnection& conn, commdb::TempTableDrops& drops) {
             // Fills one id table; false (logged) on failure.
             const auto fill_ints = [&](const char* table, const char* column,
                                        const std::list<int>& values) {
@@ -74,11 +74,7 @@ int COskCommDBInternal::GetDevPropertyEx(const std::list<unsigned int>& ids,
                 FormatSql("select devid, iid, subtype, label from %s where maintype = %d",
                           GetFullName("tbl_Resource").c_str(), kDevice);
             if (ids.size() > 1) {
-                std::list<int> devids;
-                for (const unsigned int id : ids) {
-                    devids.push_back(SqlInt(id));
-                }
-                if (!fill_ints("#DIDGDPrEx", "DevID", devids)) {
+                if (!fill_ints("#DIDGDPrEx", "DevID", SignedIds(ids))) {
                     return static_cast<int>(DBRC_FAILURE);
                 }
                 sql += " and devid in ( select DevID from #DIDGDPrEx )";
@@ -188,7 +184,6 @@ int COskCommDBInternal::GetDevPropertyEx(const std::list<unsigned int>& ids,
             }
             return static_cast<int>(out.size());
         });
-    });
 }
 
 int COskCommDBInternal::GetResAttrByIIDEx(int count, const RWCString& iidCond,

@@ -1,15 +1,17 @@
 // What the plain and the extended device property records share: the device
 // attribute ids, how an attribute row lands in a record, the FDN of a
-// requested device, and how a failure leaves the output.
+// requested device, and the frame the members share.
 #pragma once
 
 #include <cstdlib>
+#include <list>
 #include <string>
 #include <type_traits>
 
 #include "dev_struct.h"
 #include "osk_commdb_internal.h"
 #include "tmapi/query_frame.h"
+#include "tmapi/tmp_tables.h"
 
 namespace commdb::device {
 
@@ -73,6 +75,15 @@ void StoreAttr(Record& record, int attrid, const std::string& value) {
     }
 }
 
+// Device ids as the int columns hold them, for an id table.
+inline std::list<int> SignedIds(const std::list<unsigned int>& ids) {
+    std::list<int> out;
+    for (const unsigned int id : ids) {
+        out.push_back(SqlInt(id));
+    }
+    return out;
+}
+
 // The device's FDN, converted into a fresh string so that a failed conversion
 // can never hand on the previous device's FDN. False, logged, when the
 // converter fails: the caller leaves that device out of its FDN list.
@@ -88,16 +99,24 @@ inline bool DeviceFDN(COskCommDBInternal& engine, CommDBFrame& frame, const char
     return false;
 }
 
-// out is cleared first, and again after a negative result or an exception
-// (logged with exception_text), so a failure never leaves half a result.
+// The frame of the members here: guard, lease (form), catch-all logging
+// exception_text, out cleared first and again after any failure, and every
+// temporary table body(conn, drops) records dropped on the member's connection
+// on every path. body gives the member's result.
 template <class Out, class Body>
-int ClearedOnFailure(CommDBFrame& frame, const char* exception_text, Out& out, Body&& body) {
-    out.clear();
-    const int rc = frame.CatchAll(exception_text, ExceptionLog::kRunLog, body);
-    if (rc < 0) {
+int RunCleared(COskCommDBInternal& engine, CommDBFrame& frame, LeaseForm form,
+               const char* exception_text, Out& out, Body&& body) {
+    return frame.Run(form, exception_text, [&](RWDBConnection& conn) {
         out.clear();
-    }
-    return rc;
+        const int rc = frame.CatchAll(exception_text, ExceptionLog::kRunLog, [&] {
+            TempTableDrops drops(engine, conn);
+            return body(conn, drops);
+        });
+        if (rc < 0) {
+            out.clear();
+        }
+        return rc;
+    });
 }
 
 }  // namespace commdb::device
