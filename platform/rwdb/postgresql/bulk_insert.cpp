@@ -89,6 +89,12 @@ RWDBStatus PostgresConnection::BulkInsert(const std::string& table,
     }
     end.reset();
     DrainResults(conn);
+    // Temp tables get no statistics from autovacuum: without them the planner
+    // takes a large id list for a few hundred rows and loops over it.
+    if (status.isValid() && table.rfind("\"#", 0) == 0) {
+        ResultHandle analyzed(PQexec(conn, ("ANALYZE " + table).c_str()));
+        DrainResults(conn);
+    }
     return status;
 }
 
