@@ -292,6 +292,7 @@ class PostgresRaw : public RawConn, RawRow {
         PQputCopyData(conn_, data.data(), static_cast<int>(data.size()));
         PQputCopyEnd(conn_, nullptr);
         PQclear(PQgetResult(conn_));
+        PQclear(PQexec(conn_, ("ANALYZE \"" + table + "\"").c_str()));
     }
 
     PGconn* conn_ = nullptr;
