@@ -77,15 +77,17 @@ Fixture& Backend(const std::string& backend, int devices) {
                    return "('NE=" + id(i) + "'," + id(i) + "," + id(i) + ",'device-" + id(i) +
                           "',1,101)";
                });
-    for (const int attr : kAttrIds) {
-        InsertRows(db,
-                   "insert into zemdb..tbl_ResAttr (iid, devid, maintype, subtype, attrid, "
-                   "value) values ",
-                   devices, [&](int i) {
-                       return "(" + id(i) + "," + id(i) + ",1,101," + std::to_string(attr) + ",'" +
-                              std::to_string(attr * 7 + i % 100) + "')";
-                   });
-    }
+    // Device by device, as devices are discovered.
+    constexpr int kAttrs = static_cast<int>(sizeof kAttrIds / sizeof kAttrIds[0]);
+    InsertRows(db,
+               "insert into zemdb..tbl_ResAttr (iid, devid, maintype, subtype, attrid, value) "
+               "values ",
+               devices * kAttrs, [&](int row) {
+                   const int i = (row - 1) / kAttrs + 1;
+                   const int attr = kAttrIds[(row - 1) % kAttrs];
+                   return "(" + id(i) + "," + id(i) + ",1,101," + std::to_string(attr) + ",'" +
+                          std::to_string(attr * 7 + i % 100) + "')";
+               });
     db.Exec(
         "insert into topodb..TSNode (ObjID, ParentID, ProductFDN, ViewID, TopoClassID, TypeID, "
         "Category, Label) values (1, 1, 'NM1/SUB=1', 1, 1, 0, 0, 'map')");
