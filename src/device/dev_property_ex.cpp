@@ -22,7 +22,7 @@ namespace {
 const char kFailed[] = "GetDevPropertyEx failed!";
 
 OnFailure ExFailed() {
-    return OnFailure(kFailed, true, false, true);
+    return OnFailure(kFailed, true, false, 3, true);
 }
 
 // Appends the maintainers a location row names: ids separated by ',', an
