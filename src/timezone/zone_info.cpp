@@ -1,10 +1,10 @@
 #include "zone_info.h"
 
-#include <cctype>
 #include <climits>
 #include <cstdio>
 
 #include "timezone/civil_time.h"
+#include "timezone/leading_int.h"
 
 namespace {
 
@@ -113,30 +113,6 @@ int DaysInMonth(int month) {
 // stays inside the month in every year (February may have 28 days).
 int LastWeekSearchDay(int month) {
     return month == 2 ? 22 : DaysInMonth(month) - 6;
-}
-
-// atoi over [begin, end) of text, saturating instead of overflowing.
-int LeadingInt(const std::string& text, std::size_t begin, std::size_t end) {
-    std::size_t i = begin;
-    while (i < end && std::isspace(static_cast<unsigned char>(text[i])) != 0) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < end && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    std::int64_t value = 0;
-    for (; i < end && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > std::int64_t{INT_MAX} + 1) {
-            value = std::int64_t{INT_MAX} + 1;
-        }
-    }
-    if (negative) {
-        value = -value;
-    }
-    return static_cast<int>(value > INT_MAX ? INT_MAX : value);
 }
 
 // Calendars of the years of the start and end rules of the daylight period
@@ -365,7 +341,7 @@ void CZoneInfo::ConvertStrToIntVect(const std::string& text, std::vector<int>& v
         if (end == std::string::npos) {
             end = text.size();
         }
-        values.push_back(LeadingInt(text, pos, end));
+        values.push_back(commdb::LeadingInt(std::string_view(text).substr(pos, end - pos)));
         pos = end + 1;
     }
 }

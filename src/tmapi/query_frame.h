@@ -43,6 +43,7 @@ struct OnFailure {
     const char* text;
     bool echo_sql;
     bool result_status;
+    bool error_first = false;  // the text also goes through Error, before the triple
 };
 
 // Column kinds of a bulk read.
