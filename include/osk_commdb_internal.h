@@ -217,6 +217,8 @@ class COskCommDBInternal : public COskDBEngine {
                         long& dayOfWeek);
     int GetDSTDateWeekParam(const std::string& text, long& month, long& day, long& week,
                             long& dayOfWeek);
+    // GetDestStrcTime behind a guard that has already passed.
+    bool MoveWallClock(const _NORVSDateTime& in, long source, long target, _NORVSDateTime& out);
 
     // ---- resource records, read chain and lookups (private) ----
 

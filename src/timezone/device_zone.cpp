@@ -132,32 +132,52 @@ long COskCommDBInternal::GetSecondValueBetweenTimeZone(long from, long to) {
 
 bool COskCommDBInternal::GetDestStrcTime(const _NORVSDateTime& in, long source, long target,
                                          _NORVSDateTime& out) {
-    if (!CommDBFrame(*this).Ready()) {
-        return false;
+    return CommDBFrame(*this).Ready() && MoveWallClock(in, source, target, out);
+}
+
+bool COskCommDBInternal::MoveWallClock(const _NORVSDateTime& in, long source, long target,
+                                       _NORVSDateTime& out) {
+    const std::int64_t shift = OffsetSeconds(source, target);
+    // Most moves stay on a plain date from 1970 on: no calendar work then.
+    const std::int64_t second_of_day =
+        commdb::TimeOfDaySeconds(in.iHour, in.iMinute, in.iSecond) + shift;
+    if (in.iYear >= 1970 && in.iMonth >= 1 && in.iMonth <= 12 && in.iDay >= 1 &&
+        in.iDay <= commdb::kMonthLength[in.iMonth - 1] && second_of_day >= 0 &&
+        second_of_day < commdb::kSecondsPerDay && in.iHour >= 0 && in.iMinute >= 0 &&
+        in.iSecond >= 0) {
+        const int second = static_cast<int>(second_of_day);
+        out.iYear = in.iYear;
+        out.iMonth = in.iMonth;
+        out.iDay = in.iDay;
+        out.iHour = second / 3600;
+        out.iMinute = second / 60 % 60;
+        out.iSecond = second % 60;
+        return true;
     }
-    const commdb::CivilYear year(in.iYear);
-    std::int64_t t = commdb::IdenticalUtcSeconds(year, in);
+    const commdb::WallClock at(in);
+    const std::int64_t t = at.Seconds();
     if (t < 0) {
-        // The calendar conversion of the C library is not asked for dates
-        // before 1970, as it cannot be relied on for them.
+        // The C library's calendar conversion is not relied on for dates
+        // before 1970, so neither are they taken here.
         m_objDebugKit.RunLog(3,
                              "COskCommDBInternal::GetDestStrcTime:mktime error:theDay is "
                              "%04d-%02d-%02d %02d:%02d:%02d",
                              in.iYear, in.iMonth, in.iDay, in.iHour, in.iMinute, in.iSecond);
         return false;
     }
-    if (__builtin_add_overflow(t, OffsetSeconds(source, target), &t)) {
-        t = OffsetSeconds(source, target) < 0 ? -1 : INT64_MAX;
+    std::int64_t moved_time = 0;
+    if (__builtin_add_overflow(t, shift, &moved_time)) {
+        moved_time = shift < 0 ? -1 : INT64_MAX;
     }
-    if (t < 0) {
+    if (moved_time < 0) {
         m_objDebugKit.RunLog("COskCommDBInternal::GetDestStrcTime , calendar time < 0", 3, "");
         return false;
     }
     _NORVSDateTime moved;
-    if (!commdb::BreakDownUtc(t, year, moved)) {
+    if (moved_time == INT64_MAX || !commdb::WriteMoved(in, at, shift, moved)) {
         m_objDebugKit.RunLog(
             3, "COskCommDBInternal::GetDestStrcTime , gmtime_r error,calendar time = %lld ",
-            static_cast<long long>(t));
+            static_cast<long long>(moved_time));
         return false;
     }
     out.iYear = moved.iYear;
@@ -175,7 +195,7 @@ bool COskCommDBInternal::UTCTimeToLocalTimeByZoneInfo(CZoneInfo& zone, _NORVSDat
         return false;
     }
     _NORVSDateTime standard = Scratch();
-    if (!GetDestStrcTime(utc, 0, zone.m_nGMTOffset, standard)) {
+    if (!MoveWallClock(utc, 0, zone.m_nGMTOffset, standard)) {
         m_objDebugKit.RunLog(
             "COskCommDBInternal::UTCTimeToLocalTimeByZoneInfo , GetDestStrcTime() failure !", 3,
             "");
@@ -204,7 +224,7 @@ bool COskCommDBInternal::LocalTimeToUTCTimeByZoneInfo(CZoneInfo& zone, _NORVSDat
             3, "");
         return false;
     }
-    if (!GetDestStrcTime(standard, zone.m_nGMTOffset, 0, utc)) {
+    if (!MoveWallClock(standard, zone.m_nGMTOffset, 0, utc)) {
         m_objDebugKit.RunLog(
             "COskCommDBInternal::LocalTimeToUTCTimeByZoneInfo , GetDestStrcTime() failure !", 3,
             "");
