@@ -27,6 +27,7 @@
 #include "rwdb/dialect.h"
 #include "test_schema/test_schema.h"
 #include "timezone/zone_testing.h"
+#include "tz_main.h"
 
 namespace {
 
@@ -355,15 +356,7 @@ BENCHMARK(BM_mktime_gmtime_r);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before any benchmark thread exists.
-    setenv("TZ", kTz, 1);
-    tzset();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int rc = RunBenchmarksUnderTz(argc, argv, kTz);
     commdb::test::ResetEngine();
-    return 0;
+    return rc;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine_fixture/engine_fixture.h"
 #include "log/log_capture.h"
@@ -60,6 +61,28 @@ class DeviceZones : public commdb::test::EngineTest {
         RWDBConnection* conn = nullptr;
         GuardConn lease(conn, engine->GetDBConnMgr());
         return conn->executeSql("select dn from #tmpDevID").status().isValid();
+    }
+
+    // One conversion checked by zone and by device id on a table of cases.
+    struct Conversion {
+        unsigned int device;
+        _NORVSDateTime in;
+        const char* want;
+    };
+    using ByZone = bool (COskCommDBEngine::*)(CZoneInfo&, _NORVSDateTime, _NORVSDateTime&);
+    using ByDevice = bool (COskCommDBEngine::*)(unsigned int, _NORVSDateTime, _NORVSDateTime&);
+    void ExpectConversions(const std::vector<Conversion>& cases, ByZone by_zone,
+                           ByDevice by_device) {
+        for (const Conversion& c : cases) {
+            const std::string what = std::to_string(c.device) + " " + Text(c.in);
+            CZoneInfo zone = DeviceZone(c.device);
+            _NORVSDateTime zone_result;
+            _NORVSDateTime device_result;
+            ASSERT_TRUE((db->*by_zone)(zone, c.in, zone_result)) << what;
+            ASSERT_TRUE((db->*by_device)(c.device, c.in, device_result)) << what;
+            EXPECT_EQ(Text(zone_result), c.want) << what;
+            EXPECT_EQ(Text(device_result), c.want) << what;
+        }
     }
 
     CZoneInfo DeviceZone(unsigned int id) {
@@ -174,77 +197,53 @@ TEST_F(DeviceZones, DatabaseFailures) {
 }
 
 TEST_F(DeviceZones, UtcToLocalAtTransitions) {
-    struct Case {
-        unsigned int device;
-        _NORVSDateTime utc;
-        const char* local;
-    };
-    const Case cases[] = {
-        // North: daylight time from 29 March 01:00 to 25 October 01:00 UTC.
-        {1, At(2026, 7, 1, 10, 0, 0), "2026-07-01-12-00-00"},
-        {1, At(2026, 1, 15, 10, 0, 0), "2026-01-15-11-00-00"},
-        {1, At(2026, 3, 29, 0, 59, 59), "2026-03-29-01-59-59"},
-        {1, At(2026, 3, 29, 1, 0, 0), "2026-03-29-03-00-00"},
-        {1, At(2026, 10, 25, 0, 30, 0), "2026-10-25-02-30-00"},
-        {1, At(2026, 10, 25, 1, 30, 0), "2026-10-25-02-30-00"},
-        // South: daylight time across the year end, from 3 October 16:00 to
-        // 4 April 16:00 UTC.
-        {2, At(2026, 1, 15, 2, 0, 0), "2026-01-15-13-00-00"},
-        {2, At(2026, 6, 15, 2, 0, 0), "2026-06-15-12-00-00"},
-        {2, At(2026, 4, 4, 15, 30, 0), "2026-04-05-02-30-00"},
-        {2, At(2026, 4, 4, 16, 30, 0), "2026-04-05-02-30-00"},
-        {2, At(2026, 10, 3, 15, 59, 59), "2026-10-04-01-59-59"},
-        {2, At(2026, 10, 3, 16, 0, 0), "2026-10-04-03-00-00"},
-        {2, At(2026, 12, 31, 13, 30, 0), "2027-01-01-00-30-00"},
-        // Half-hour and 45-minute offsets.
-        {3, At(2026, 1, 1, 20, 0, 0), "2026-01-02-01-30-00"},
-        {kMaxId, At(2026, 1, 1, 2, 0, 0), "2025-12-31-22-30-00"},
-        {5, At(2026, 7, 1, 0, 0, 0), "2026-07-01-12-45-00"},
-        {5, At(2026, 1, 1, 0, 0, 0), "2026-01-01-13-45-00"},
-    };
-    for (const Case& c : cases) {
-        const std::string what = std::to_string(c.device) + " " + Text(c.utc);
-        CZoneInfo zone = DeviceZone(c.device);
-        _NORVSDateTime by_zone;
-        _NORVSDateTime by_device;
-        ASSERT_TRUE(db->UTCTimeToLocalTimeByZoneInfo(zone, c.utc, by_zone)) << what;
-        ASSERT_TRUE(db->UTCTimeToLocalTimeByDevID(c.device, c.utc, by_device)) << what;
-        EXPECT_EQ(Text(by_zone), c.local) << what;
-        EXPECT_EQ(Text(by_device), c.local) << what;
-    }
+    ExpectConversions(
+        {
+            // North: daylight time from 29 March 01:00 to 25 October 01:00 UTC.
+            {1, At(2026, 7, 1, 10, 0, 0), "2026-07-01-12-00-00"},
+            {1, At(2026, 1, 15, 10, 0, 0), "2026-01-15-11-00-00"},
+            {1, At(2026, 3, 29, 0, 59, 59), "2026-03-29-01-59-59"},
+            {1, At(2026, 3, 29, 1, 0, 0), "2026-03-29-03-00-00"},
+            {1, At(2026, 10, 25, 0, 30, 0), "2026-10-25-02-30-00"},
+            {1, At(2026, 10, 25, 1, 30, 0), "2026-10-25-02-30-00"},
+            // South: daylight time across the year end, from 3 October 16:00 to
+            // 4 April 16:00 UTC.
+            {2, At(2026, 1, 15, 2, 0, 0), "2026-01-15-13-00-00"},
+            {2, At(2026, 6, 15, 2, 0, 0), "2026-06-15-12-00-00"},
+            {2, At(2026, 4, 4, 15, 30, 0), "2026-04-05-02-30-00"},
+            {2, At(2026, 4, 4, 16, 30, 0), "2026-04-05-02-30-00"},
+            {2, At(2026, 10, 3, 15, 59, 59), "2026-10-04-01-59-59"},
+            {2, At(2026, 10, 3, 16, 0, 0), "2026-10-04-03-00-00"},
+            {2, At(2026, 12, 31, 13, 30, 0), "2027-01-01-00-30-00"},
+            // Half-hour and 45-minute offsets.
+            {3, At(2026, 1, 1, 20, 0, 0), "2026-01-02-01-30-00"},
+            {kMaxId, At(2026, 1, 1, 2, 0, 0), "2025-12-31-22-30-00"},
+            {5, At(2026, 7, 1, 0, 0, 0), "2026-07-01-12-45-00"},
+            {5, At(2026, 1, 1, 0, 0, 0), "2026-01-01-13-45-00"},
+        },
+        &COskCommDBEngine::UTCTimeToLocalTimeByZoneInfo,
+        &COskCommDBEngine::UTCTimeToLocalTimeByDevID);
 }
 
 TEST_F(DeviceZones, LocalToUtcAtTransitions) {
-    struct Case {
-        unsigned int device;
-        _NORVSDateTime local;
-        const char* utc;
-    };
-    const Case cases[] = {
-        {1, At(2026, 7, 1, 12, 0, 0), "2026-07-01-10-00-00"},
-        // The repeated hour: daylight or standard time as the caller says.
-        {1, At(2026, 10, 25, 2, 30, 0, 1), "2026-10-25-00-30-00"},
-        {1, At(2026, 10, 25, 2, 30, 0, 0), "2026-10-25-01-30-00"},
-        // The missing hour reads as standard time.
-        {1, At(2026, 3, 29, 2, 30, 0), "2026-03-29-01-30-00"},
-        {1, At(2026, 3, 29, 3, 0, 0), "2026-03-29-01-00-00"},
-        {2, At(2026, 4, 5, 2, 30, 0, 1), "2026-04-04-15-30-00"},
-        {2, At(2026, 4, 5, 2, 30, 0, 0), "2026-04-04-16-30-00"},
-        {2, At(2026, 10, 4, 2, 30, 0), "2026-10-03-16-30-00"},
-        {2, At(2026, 12, 24, 13, 0, 0), "2026-12-24-02-00-00"},
-        {3, At(2026, 1, 2, 1, 30, 0), "2026-01-01-20-00-00"},
-        {5, At(2026, 1, 1, 13, 45, 0), "2026-01-01-00-00-00"},
-    };
-    for (const Case& c : cases) {
-        const std::string what = std::to_string(c.device) + " " + Text(c.local);
-        CZoneInfo zone = DeviceZone(c.device);
-        _NORVSDateTime by_zone;
-        _NORVSDateTime by_device;
-        ASSERT_TRUE(db->LocalTimeToUTCTimeByZoneInfo(zone, c.local, by_zone)) << what;
-        ASSERT_TRUE(db->LocalTimeToUTCTimeByDevID(c.device, c.local, by_device)) << what;
-        EXPECT_EQ(Text(by_zone), c.utc) << what;
-        EXPECT_EQ(Text(by_device), c.utc) << what;
-    }
+    ExpectConversions(
+        {
+            {1, At(2026, 7, 1, 12, 0, 0), "2026-07-01-10-00-00"},
+            // The repeated hour: daylight or standard time as the caller says.
+            {1, At(2026, 10, 25, 2, 30, 0, 1), "2026-10-25-00-30-00"},
+            {1, At(2026, 10, 25, 2, 30, 0, 0), "2026-10-25-01-30-00"},
+            // The missing hour reads as standard time.
+            {1, At(2026, 3, 29, 2, 30, 0), "2026-03-29-01-30-00"},
+            {1, At(2026, 3, 29, 3, 0, 0), "2026-03-29-01-00-00"},
+            {2, At(2026, 4, 5, 2, 30, 0, 1), "2026-04-04-15-30-00"},
+            {2, At(2026, 4, 5, 2, 30, 0, 0), "2026-04-04-16-30-00"},
+            {2, At(2026, 10, 4, 2, 30, 0), "2026-10-03-16-30-00"},
+            {2, At(2026, 12, 24, 13, 0, 0), "2026-12-24-02-00-00"},
+            {3, At(2026, 1, 2, 1, 30, 0), "2026-01-01-20-00-00"},
+            {5, At(2026, 1, 1, 13, 45, 0), "2026-01-01-00-00-00"},
+        },
+        &COskCommDBEngine::LocalTimeToUTCTimeByZoneInfo,
+        &COskCommDBEngine::LocalTimeToUTCTimeByDevID);
 }
 
 TEST_F(DeviceZones, FieldsTheCallerGets) {
