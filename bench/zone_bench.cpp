@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine_fixture/engine_fixture.h"
+#include "bench_backend.h"
 #include "osk_commdb_engine.h"
 #include "rwdb/dialect.h"
 #include "test_schema/test_schema.h"
@@ -31,8 +31,6 @@
 
 namespace {
 
-using commdb::test::EngineConfig;
-using commdb::test::TestDatabase;
 using rwdb::Dialect;
 
 constexpr const char* kTz = "CET-1CEST,M3.5.0/2,M10.5.0/3";
@@ -46,46 +44,24 @@ std::string Fdn(int id) {
 
 // ---- the database side
 
-struct Fixture {
-    std::unique_ptr<TestDatabase> db;
-    std::unique_ptr<EngineConfig> config;
-};
-
-bool HavePostgres() {
-    return std::getenv("COMMDB_TEST_PG_HOST") != nullptr;
-}
-
-Fixture& Backend(const std::string& name) {
-    static std::map<std::string, Fixture> fixtures;
-    Fixture& f = fixtures[name];
-    if (!f.db) {
-        f.db = TestDatabase::CreateOn(name);
-        commdb::test::LoadSchema(*f.db);
-        std::string insert = "insert into zemdb..tbl_ne (dn, label, timezone) values ";
-        for (int id = 1; id <= kDevices; ++id) {
-            insert += (id > 1 ? ",('" : "('") + Fdn(id) + "', 'ne', '" + kZone + "')";
-        }
-        f.db->Exec(insert);
-        f.config = std::make_unique<EngineConfig>(f.db->info());
+void FillZones(commdb::bench::Fixture& f) {
+    commdb::test::LoadSchema(*f.db);
+    std::string insert = "insert into zemdb..tbl_ne (dn, label, timezone) values ";
+    for (int id = 1; id <= kDevices; ++id) {
+        insert += (id > 1 ? ",('" : "('") + Fdn(id) + "', 'ne', '" + kZone + "')";
     }
-    return f;
+    f.db->Exec(insert);
 }
 
-// Points the singleton at one backend's database.
+commdb::bench::Fixture& Backend(const std::string& name) {
+    return commdb::bench::Backend(name, FillZones);
+}
+
 COskCommDBEngine* FacadeOn(const std::string& name) {
-    static std::string current;
-    Fixture& f = Backend(name);
-    if (current != name) {
-        COskCommDBEngine::Destroy();
-        f.config->Apply();
-        current = name;
-    }
-    COskCommDBEngine* facade = COskCommDBEngine::Instance("Bench");
-    if (!COskCommDBEngine::InitCommDB("Bench", 3)) {
-        throw std::runtime_error("engine did not start on " + name);
-    }
-    return facade;
+    return commdb::bench::FacadeOn(name, FillZones);
 }
+
+using commdb::bench::HavePostgres;
 
 std::string Sql(const std::string& tsql, Dialect dialect) {
     return rwdb::TranslateSql(tsql, dialect).sql;
@@ -96,7 +72,7 @@ const std::string kCreateTemp = "create table #tmpDevID(dn varchar(255))";
 const std::string kSelect =
     "select  dn, timezone from  zemdb..tbl_ne  where dn in (  select dn from #tmpDevID ) ";
 
-sqlite3* OpenSqlite(Fixture& f) {
+sqlite3* OpenSqlite(const commdb::bench::Fixture& f) {
     sqlite3* raw = nullptr;
     sqlite3_open(":memory:", &raw);
     const std::string attach =
@@ -105,29 +81,20 @@ sqlite3* OpenSqlite(Fixture& f) {
     return raw;
 }
 
-PGconn* OpenPostgres(Fixture& f) {
-    const std::string port = std::getenv("COMMDB_TEST_PG_PORT");
-    const char* keys[] = {"host", "port", "dbname", "user", nullptr};
-    const char* values[] = {std::getenv("COMMDB_TEST_PG_HOST"), port.c_str(),
-                            f.db->info().dbInfo.c_str(), std::getenv("COMMDB_TEST_PG_USER"),
-                            nullptr};
-    return PQconnectdbParams(keys, values, 0);
-}
-
 // The index a deployment has on tbl_ne, made once per backend.
 void IndexNe(const std::string& backend) {
     static std::map<std::string, bool> done;
     if (done[backend]) {
         return;
     }
-    Fixture& f = Backend(backend);
+    commdb::bench::Fixture& f = Backend(backend);
     if (backend == "sqlite") {
         sqlite3* raw = OpenSqlite(f);
         sqlite3_exec(raw, "create index zemdb.tbl_ne_dn on tbl_ne(dn)", nullptr, nullptr, nullptr);
         sqlite3_exec(raw, "analyze zemdb", nullptr, nullptr, nullptr);
         sqlite3_close(raw);
     } else {
-        PGconn* raw = OpenPostgres(f);
+        PGconn* raw = commdb::bench::RawPostgres(f);
         PQclear(PQexec(raw, "create index tbl_ne_dn on zemdb.tbl_ne(dn)"));
         PQclear(PQexec(raw, "analyze zemdb.tbl_ne"));
         PQfinish(raw);
@@ -212,7 +179,7 @@ void BM_GetZoneInfo_RawPostgres(benchmark::State& state) {
         return;
     }
     IndexNe("postgresql");
-    PGconn* raw = OpenPostgres(Backend("postgresql"));
+    PGconn* raw = commdb::bench::RawPostgres(Backend("postgresql"));
     std::string copy_data;
     for (int id = 1; id <= kDevices; ++id) {
         copy_data += Fdn(id) + "\n";
