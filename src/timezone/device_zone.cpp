@@ -10,6 +10,7 @@
 #include "corba/string_manager.h"
 #include "osk_commdb_internal.h"
 #include "timezone/civil_time.h"
+#include "timezone/zone_string.h"
 #include "tmapi/query_frame.h"
 #include "zem/zem_utility.h"
 
@@ -57,7 +58,7 @@ int COskCommDBInternal::GetZoneInfo(unsigned int devID, CZoneInfo& zone) {
         return frame.ReadRows(conn, sql, on_failure, COMMDB_HERE, [&](RWDBReader& reader) {
             RWCString text;
             reader >> text;
-            zone = MakeString2Zone(text.data());
+            zone = commdb::ReadZoneString(m_objDebugKit, text.data());
         });
     });
 }
@@ -121,7 +122,7 @@ int COskCommDBInternal::GetZoneInfo(const std::list<unsigned int>& devIDs,
                                          dn.data());
                     return;
                 }
-                zones.emplace(id, MakeString2Zone(text.data()));
+                zones.emplace(id, commdb::ReadZoneString(m_objDebugKit, text.data()));
             });
     });
 }

@@ -13,6 +13,7 @@
 #include "corba/string_manager.h"
 #include "osk_commdb_internal.h"
 #include "timezone/leading_int.h"
+#include "timezone/zone_string.h"
 #include "tmapi/query_frame.h"
 
 namespace {
@@ -310,6 +311,23 @@ void ReadZone(const ZoneTextReader& reader, exam::CDebugKit& kit, std::string_vi
 
 }  // namespace
 
+namespace commdb {
+
+CZoneInfo ReadZoneString(exam::CDebugKit& kit, std::string_view text) {
+    CZoneInfo zone;
+    ReadZone(ZoneTextReader(kit), kit, text, zone);
+    if (!zone.CheckSelfValid()) {
+        kit.RunLog(1, "MakeString2Zone(%s): invalid DST rule, zone kept without DST.",
+                   std::string(text).c_str());
+        zone.m_nDSTOffset = 0;
+        zone.m_stStartRule = _NORVDaylightTimeRule();
+        zone.m_stEndRule = _NORVDaylightTimeRule();
+    }
+    return zone;
+}
+
+}  // namespace commdb
+
 TAO::String_Manager_T<char> COskCommDBInternal::MakeZone2String(const AsnEmsIfZoneInfo& zone) {
     TAO::String_Manager_T<char> result;
     if (!CommDBFrame(*this).Ready()) {
@@ -340,15 +358,7 @@ CZoneInfo COskCommDBInternal::MakeString2Zone(const TAO::String_Manager_T<char>&
         m_objDebugKit.RunLog("MakeString2Zone: null zone string, default zone.", 3, "");
         return zone;
     }
-    ReadZone(ZoneTextReader(m_objDebugKit), m_objDebugKit, text.in(), zone);
-    if (!zone.CheckSelfValid()) {
-        m_objDebugKit.RunLog(1, "MakeString2Zone(%s): invalid DST rule, zone kept without DST.",
-                             text.in());
-        zone.m_nDSTOffset = 0;
-        zone.m_stStartRule = _NORVDaylightTimeRule();
-        zone.m_stEndRule = _NORVDaylightTimeRule();
-    }
-    return zone;
+    return commdb::ReadZoneString(m_objDebugKit, text.in());
 }
 
 bool COskCommDBInternal::CheckSubString(const std::string& text, int pos, int len) {
