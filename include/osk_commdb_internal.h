@@ -241,6 +241,7 @@ class COskCommDBInternal : public COskDBEngine {
     // ---- SNMP parameters and IP interface tables (private) ----
 
     // ---- zone strings and device zones (private) ----
+    friend struct ZoneStringTestAccess;  // tests reach the piece parsers
     // Whether [pos, pos + len) (len -1: to the end) lies inside text.
     bool CheckSubString(const std::string& text, int pos, int len);
     // "H[:M[:S]]"; a negative hour negates the minute and second. 0, or -1

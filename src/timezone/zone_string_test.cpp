@@ -11,10 +11,31 @@
 #include "engine_fixture/engine_fixture.h"
 #include "log/log_capture.h"
 #include "osk_commdb_engine.h"
+#include "osk_commdb_internal.h"
 #include "timezone/zone_testing.h"
+
+struct ZoneStringTestAccess {
+    static COskCommDBInternal* Engine() { return COskCommDBInternal::Instance("ZoneStrings", 3); }
+    static bool Check(const std::string& text, int pos, int len) {
+        return Engine()->CheckSubString(text, pos, len);
+    }
+    static int HourMinute(const std::string& text, long& h, long& m, long& s) {
+        return Engine()->GetHourMinFromTimeZone(text, h, m, s);
+    }
+    static int Date(const std::string& text, long& month, long& day) {
+        return Engine()->GetDSTDate(text, month, day);
+    }
+    static int Week(const std::string& text, long& month, long& day, long& week, long& dow) {
+        return Engine()->GetDSTWeekParam(text, month, day, week, dow);
+    }
+    static int DateWeek(const std::string& text, long& month, long& day, long& week, long& dow) {
+        return Engine()->GetDSTDateWeekParam(text, month, day, week, dow);
+    }
+};
 
 namespace {
 
+using Access = ZoneStringTestAccess;
 using zone_testing::Rule;
 using ZoneText = TAO::String_Manager_T<char>;
 
@@ -245,6 +266,51 @@ TEST_F(ZoneStrings, MalformedTexts) {
     }
 }
 
+TEST_F(ZoneStrings, PieceParsers) {
+    struct Time {
+        const char* text;
+        long hour, minute, second;
+    };
+    for (const Time& t :
+         {Time{"02:30:15", 2, 30, 15}, Time{"7", 7, 0, 0}, Time{"1:2:3:4", 1, 2, 3},
+          Time{"-05:30", -5, -30, 0}, Time{"-00:30:10", 0, -30, -10}, Time{"", 0, 0, 0}}) {
+        long h = 9, m = 9, s = 9;
+        EXPECT_EQ(Access::HourMinute(t.text, h, m, s), 0) << t.text;
+        EXPECT_EQ(h * 10000 + m * 100 + s, t.hour * 10000 + t.minute * 100 + t.second) << t.text;
+    }
+
+    long month = 5, day = 5, week = 5, dow = 5;
+    EXPECT_EQ(Access::Date("12/31", month, day), 0);
+    EXPECT_EQ(month * 100 + day, 1231);
+    EXPECT_EQ(Access::Date("0/31", month, day), -1);  // written, then rejected
+    EXPECT_EQ(month * 100 + day, 31);
+    month = day = 5;
+    EXPECT_EQ(Access::Date("1231", month, day), -1);
+    EXPECT_EQ(month * 100 + day, 505);
+
+    EXPECT_EQ(Access::Week("3/0/-1/7", month, day, week, dow), 0);
+    EXPECT_EQ(month * 1000 + day * 100 + week * 10 + dow, 3000 - 10 + 7);
+    commdb_log::LogCapture capture;
+    for (const char* rejected : {"13/1/2/7", "3/32/2/7", "3/1/2/8", "3/1/7", "0/1/1/1"}) {
+        month = day = week = dow = 5;
+        EXPECT_EQ(Access::Week(rejected, month, day, week, dow), -1) << rejected;
+        EXPECT_EQ(Access::DateWeek(rejected, month, day, week, dow), -1) << rejected;
+        EXPECT_EQ(month + day + week + dow, 20) << rejected;  // untouched
+    }
+    EXPECT_TRUE(capture.Contains(
+        "COskCommDBInternal::GetDSTDateWeekParam week:3/1/7 error! not find enough slash"));
+
+    struct Sub {
+        int pos, len;
+        bool inside;
+    };
+    for (const Sub& c : {Sub{0, -1, true}, Sub{4, -1, true}, Sub{5, -1, false}, Sub{2, 2, true},
+                         Sub{3, 2, false}, Sub{0, 5, false}, Sub{-1, 1, true}}) {
+        EXPECT_EQ(Access::Check("abcd", c.pos, c.len), c.inside) << c.pos << "," << c.len;
+    }
+    EXPECT_TRUE(capture.Contains("CheckSubString(abcd) Failed! iPara1 = 5, iPara2=-1"));
+}
+
 TEST_F(ZoneStrings, NullStringAndNotInitialised) {
     commdb_log::LogCapture capture;
     ExpectZone(db->MakeString2Zone(ZoneText()), Zone("", 0), "null");
@@ -256,6 +322,13 @@ TEST_F(ZoneStrings, NullStringAndNotInitialised) {
     db = COskCommDBEngine::Instance("ZoneStrings");
     EXPECT_EQ(db->MakeZone2String(Asn({"Zone", 60, {}, {}, {}})).in(), nullptr);
     ExpectZone(db->MakeString2Zone("Zone;GMT+01:00"), Zone("", 0), "not initialised");
+    long a = 1, b = 1, c = 1, d = 1;
+    EXPECT_FALSE(Access::Check("abc", 0, 1));
+    EXPECT_EQ(Access::HourMinute("01:00", a, b, c), -1);
+    EXPECT_EQ(Access::Date("1/1", a, b), -1);
+    EXPECT_EQ(Access::Week("3/0/-1/7", a, b, c, d), -1);
+    EXPECT_EQ(Access::DateWeek("3/1/0/7", a, b, c, d), -1);
+    EXPECT_EQ(a + b + c + d, 4);
 }
 
 }  // namespace
