@@ -4,6 +4,7 @@
 #pragma once
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <map>
@@ -70,6 +71,17 @@ inline PGconn* RawPostgres(const Fixture& f) {
                             f.db->info().dbInfo.c_str(), std::getenv("COMMDB_TEST_PG_USER"),
                             nullptr};
     return PQconnectdbParams(keys, values, 0);
+}
+
+// An in-memory SQLite database with the fixture's zemdb.db attached as zemdb,
+// as the kit opens it; sqlite3_close it.
+inline sqlite3* RawSqlite(const Fixture& f) {
+    sqlite3* raw = nullptr;
+    sqlite3_open(":memory:", &raw);
+    const std::string attach =
+        "attach database '" + f.db->info().serviceName + "/zemdb.db' as zemdb";
+    sqlite3_exec(raw, attach.c_str(), nullptr, nullptr, nullptr);
+    return raw;
 }
 
 }  // namespace commdb::bench
