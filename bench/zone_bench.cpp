@@ -72,15 +72,6 @@ const std::string kCreateTemp = "create table #tmpDevID(dn varchar(255))";
 const std::string kSelect =
     "select  dn, timezone from  zemdb..tbl_ne  where dn in (  select dn from #tmpDevID ) ";
 
-sqlite3* OpenSqlite(const commdb::bench::Fixture& f) {
-    sqlite3* raw = nullptr;
-    sqlite3_open(":memory:", &raw);
-    const std::string attach =
-        "attach database '" + f.db->info().serviceName + "/zemdb.db' as zemdb";
-    sqlite3_exec(raw, attach.c_str(), nullptr, nullptr, nullptr);
-    return raw;
-}
-
 // The index a deployment has on tbl_ne, made once per backend.
 void IndexNe(const std::string& backend) {
     static std::map<std::string, bool> done;
@@ -89,7 +80,7 @@ void IndexNe(const std::string& backend) {
     }
     commdb::bench::Fixture& f = Backend(backend);
     if (backend == "sqlite") {
-        sqlite3* raw = OpenSqlite(f);
+        sqlite3* raw = commdb::bench::RawSqlite(f);
         sqlite3_exec(raw, "create index zemdb.tbl_ne_dn on tbl_ne(dn)", nullptr, nullptr, nullptr);
         sqlite3_exec(raw, "analyze zemdb", nullptr, nullptr, nullptr);
         sqlite3_close(raw);
@@ -133,7 +124,7 @@ using Rows = std::vector<std::pair<std::string, std::string>>;
 
 void BM_GetZoneInfo_RawSqlite(benchmark::State& state) {
     IndexNe("sqlite");
-    sqlite3* raw = OpenSqlite(Backend("sqlite"));
+    sqlite3* raw = commdb::bench::RawSqlite(Backend("sqlite"));
     std::vector<std::string> fdns;
     for (int id = 1; id <= kDevices; ++id) {
         fdns.push_back(Fdn(id));
