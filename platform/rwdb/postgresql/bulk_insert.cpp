@@ -56,9 +56,13 @@ RWDBStatus PostgresConnection::BulkInsert(const std::string& table,
     if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) {
         return detail::NotConnected("postgresql: connection to server lost");
     }
+    RWDBStatus kept;
+    if (!KeepSettings(kept)) {
+        return kept;  // COPY reads its data in the client encoding
+    }
     PGconn* conn = conn_.get();
     const std::string copy = "COPY " + table + " FROM STDIN";
-    ResultHandle start(PQexec(conn, copy.c_str()));
+    ResultHandle start(PQexecParams(conn, copy.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
     if (PQresultStatus(start.get()) != PGRES_COPY_IN) {
         RWDBStatus status = ResultFailure(start.get());
         start.reset();

@@ -37,10 +37,9 @@ class PostgresCursor : public detail::Cursor {
             return true;
         }
         if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
-            const int code = PQstatus(conn_) == CONNECTION_OK ? RWDBStatus::kServerError
-                                                              : RWDBStatus::kNotConnected;
             status_ = backend_.Failure(
-                code, result ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn_));
+                FailureCode(conn_, result.get()),
+                result ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn_));
         }
         Finish();
         return false;
@@ -111,9 +110,12 @@ std::unique_ptr<detail::Cursor> PostgresConnection::Execute(const std::string& s
         status = detail::NotConnected("postgresql: connection to server lost");
         return nullptr;
     }
-    // The translator has refused a second statement; the simple protocol is
-    // the cheaper round trip.
-    if (!PQsendQuery(conn_.get(), sql.c_str())) {
+    if (!KeepSettings(status)) {
+        return nullptr;
+    }
+    // The extended protocol, so that the server itself refuses a second
+    // statement; without parameters it still takes one round trip.
+    if (!PQsendQueryParams(conn_.get(), sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)) {
         status = ResultFailure(nullptr);
         return nullptr;
     }

@@ -50,8 +50,12 @@ class PostgresConnection : public detail::BackendConnection {
                           size_t rows) override;
     bool IsAlive() override;
     bool Reconnect(RWDBStatus& status) override;
+    bool RestoreSession(RWDBStatus& status) override;
 
   private:
+    // Puts back the settings the kit relies on when a statement changed them
+    // (libpq tracks them, so checking costs no round trip).
+    bool KeepSettings(RWDBStatus& status);
     // The status of a failed result, or of the connection when there is none.
     RWDBStatus ResultFailure(const PGresult* result) const;
 
@@ -59,6 +63,10 @@ class PostgresConnection : public detail::BackendConnection {
     ConnHandle conn_;
     std::unique_ptr<bool> fatal_seen_;  // set by the notice hook; a stable address for it
 };
+
+// The code of a failed statement: kNotConnected when the server ended the
+// session (a terminate, a shutdown, a lost connection), else kServerError.
+int FailureCode(PGconn* conn, const PGresult* result);
 
 // Reads and drops every result still due on the connection.
 void DrainResults(PGconn* conn);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -62,6 +63,15 @@ void ToInt(sqlite3_context* context, int, sqlite3_value** argv) {
             const sqlite3_int64 v = sqlite3_value_int64(x);
             if (v >= INT32_MIN && v <= INT32_MAX) {
                 sqlite3_result_int64(context, v);
+                return;
+            }
+            break;
+        }
+        case SQLITE_FLOAT: {
+            // Truncated toward zero, as T-SQL converts a number.
+            const double v = std::trunc(sqlite3_value_double(x));
+            if (v >= INT32_MIN && v <= INT32_MAX) {
+                sqlite3_result_int(context, static_cast<int>(v));
                 return;
             }
             break;
@@ -130,6 +140,9 @@ DbHandle SqliteBackend::OpenSession(RWDBStatus& status) const {
         return nullptr;
     }
     sqlite3_extended_result_codes(raw, 1);
+    // An unknown "name" is an error, never a string literal (as on PostgreSQL).
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     if (!Exec(raw, "PRAGMA case_sensitive_like=ON; PRAGMA temp_store=MEMORY", status)) {
         return nullptr;
@@ -165,6 +178,19 @@ bool SqliteConnection::Reconnect(RWDBStatus& status) {
     db_.reset();
     db_ = backend_.OpenSession(status);
     return db_ != nullptr;
+}
+
+bool SqliteConnection::RestoreSession(RWDBStatus& status) {
+    if (!db_) {
+        status = detail::NotConnected();
+        return false;
+    }
+    if (sqlite3_get_autocommit(db_.get()) == 0 &&
+        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        status = Failure(db_.get(), "rollback");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace rwdb::sqlite

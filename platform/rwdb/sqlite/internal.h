@@ -45,6 +45,7 @@ class SqliteConnection : public detail::BackendConnection {
                           size_t rows) override;
     bool IsAlive() override { return db_ != nullptr; }
     bool Reconnect(RWDBStatus& status) override;
+    bool RestoreSession(RWDBStatus& status) override;
 
   private:
     // Prepares the (first) statement of `sql`; null with `status` on failure
