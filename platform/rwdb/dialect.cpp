@@ -304,6 +304,9 @@ class Translator {
                     return;
                 }
             }
+            if (EqualsNoCase(word, "create") && !pg_ && QualifiedIndex(end)) {
+                return;
+            }
             if (EqualsNoCase(word, "drop")) {
                 const size_t name = TableNameAfter(end, true);
                 if (name != std::string_view::npos) {
@@ -362,6 +365,40 @@ class Translator {
         }
         return name > table_end && At(name) == '#' ? name : std::string_view::npos;
     }
+    // SQLite names the database on the index, not on its table:
+    // create [unique] index ix on db..t(c) -> create [unique] index db.ix on t(c).
+    bool QualifiedIndex(size_t after_word) {
+        size_t i = SkipBlank(after_word);
+        size_t word_end = NameEnd(i);
+        if (EqualsNoCase(in_.substr(i, word_end - i), "unique")) {
+            i = SkipBlank(word_end);
+            word_end = NameEnd(i);
+        }
+        if (!EqualsNoCase(in_.substr(i, word_end - i), "index")) {
+            return false;
+        }
+        const size_t index_begin = SkipBlank(word_end);
+        const size_t index_end = NameEnd(index_begin);
+        const size_t on = SkipBlank(index_end);
+        const size_t on_end = NameEnd(on);
+        const size_t db = SkipBlank(on_end);
+        const size_t db_end = NameEnd(db);
+        const size_t table_end = NameEnd(db_end + 2);
+        if (index_begin == word_end || index_end == index_begin || on == index_end ||
+            !IsNameStart(At(index_begin)) || !EqualsNoCase(in_.substr(on, on_end - on), "on") ||
+            db == on_end || db_end == db || !IsNameStart(At(db)) || At(db_end) != '.' ||
+            At(db_end + 1) != '.' || !IsNameStart(At(db_end + 2))) {
+            return false;
+        }
+        out_.sql += in_.substr(pos_, index_begin - pos_);
+        out_.sql += in_.substr(db, db_end - db);
+        out_.sql += '.';
+        out_.sql += in_.substr(index_begin, db - index_begin);
+        out_.sql += in_.substr(db_end + 2, table_end - db_end - 2);
+        pos_ = table_end;
+        return true;
+    }
+
     std::string_view in_;
     bool pg_;
     Dialect dialect_;
