@@ -698,6 +698,19 @@ TEST_F(RwdbTest, RestoreSessionUndoesWhatALeaseLeft) {
          nullptr,
          "select length('\xC3\xA9')",
          "1"},
+        // SQLite's own settings (PostgreSQL refuses both statements).
+        {"like_case_insensitive",
+         false,
+         {"PRAGMA case_sensitive_like = OFF"},
+         nullptr,
+         "select count(*) from zemdb..kept where 'A' like 'a'",
+         "0"},
+        {"database_detached",
+         false,
+         {"DETACH DATABASE zemdb"},
+         nullptr,
+         "select count(*) from zemdb..kept",
+         "0"},
     };
     Run("create table zemdb..kept(id int)");
     for (const Case& c : cases) {

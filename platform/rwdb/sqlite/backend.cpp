@@ -177,13 +177,35 @@ std::unique_ptr<detail::BackendConnection> SqliteBackend::Connect(RWDBStatus& st
 bool SqliteConnection::Reconnect(RWDBStatus& status) {
     db_.reset();
     db_ = backend_.OpenSession(status);
+    WatchSettings();
     return db_ != nullptr;
+}
+
+void SqliteConnection::WatchSettings() {
+    settings_changed_ = false;
+    if (!db_) {
+        return;
+    }
+    // Runs at prepare time; never refuses anything.
+    auto watch = [](void* changed, int action, const char*, const char* value, const char*,
+                    const char*) {
+        if ((action == SQLITE_PRAGMA && value != nullptr) || action == SQLITE_ATTACH ||
+            action == SQLITE_DETACH) {
+            *static_cast<bool*>(changed) = true;
+        }
+        return SQLITE_OK;
+    };
+    sqlite3_set_authorizer(db_.get(), watch, &settings_changed_);
 }
 
 bool SqliteConnection::RestoreSession(RWDBStatus& status) {
     if (!db_) {
         status = detail::NotConnected();
         return false;
+    }
+    if (settings_changed_) {
+        // Rare, so the simplest sound repair: a fresh session.
+        return Reconnect(status);
     }
     if (sqlite3_get_autocommit(db_.get()) == 0 &&
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {

@@ -39,7 +39,9 @@ class SqliteBackend : public detail::Backend {
 class SqliteConnection : public detail::BackendConnection {
   public:
     SqliteConnection(const SqliteBackend& backend, DbHandle db)
-        : backend_(backend), db_(std::move(db)) {}
+        : backend_(backend), db_(std::move(db)) {
+        WatchSettings();
+    }
     std::unique_ptr<detail::Cursor> Execute(const std::string& sql, RWDBStatus& status) override;
     RWDBStatus BulkInsert(const std::string& table, const std::vector<detail::BulkColumn>& columns,
                           size_t rows) override;
@@ -52,8 +54,13 @@ class SqliteConnection : public detail::BackendConnection {
     // (an empty text gives null with a valid status).
     StmtHandle Prepare(const std::string& sql, RWDBStatus& status);
 
+    // Notes any statement that may change what the session was set up with
+    // (a PRAGMA that sets, ATTACH, DETACH), for RestoreSession.
+    void WatchSettings();
+
     const SqliteBackend& backend_;  // outlives its connections (held by the database)
     DbHandle db_;
+    bool settings_changed_ = false;
 };
 
 }  // namespace rwdb::sqlite
