@@ -141,7 +141,9 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
             if (!translated.created_temp.empty()) {
                 temp_tables_.insert(std::move(translated.created_temp));
             }
-            temp_tables_.erase(translated.dropped_temp);
+            if (!translated.dropped_temp.empty()) {
+                temp_tables_.erase(translated.dropped_temp);
+            }
         }
         return result;
     }
