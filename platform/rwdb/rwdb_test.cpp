@@ -157,6 +157,8 @@ const ValueCase kValueCases[] = {
     {"literal_convert", "select 'convert(int, 1)'", "convert(int, 1)"},
     {"literal_empty_in", "select 'in ( )'", "in ( )"},
     {"literal_backslash", "select 'a\\b'", "a\\b"},
+    {"literal_semicolon", "select 'a;b' ;", "a;b"},
+    {"convert_then_semicolon", "select convert(int, ' 7 ');", "7"},
     {"equal_is_case_sensitive", "select count(*) from #s where v = 'ABC'", "0"},
     {"equal_matches_bytes", "select count(*) from #s where v = 'abc'", "1"},
     {"like_is_case_sensitive", "select count(*) from #s where v like 'A%'", "0"},

@@ -113,9 +113,16 @@ std::unique_ptr<detail::Cursor> PostgresConnection::Execute(const std::string& s
     if (!KeepSettings(status)) {
         return nullptr;
     }
-    // The extended protocol, so that the server itself refuses a second
-    // statement; without parameters it still takes one round trip.
-    if (!PQsendQueryParams(conn_.get(), sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)) {
+    // The server itself must see one statement whatever the translator made
+    // of the text. Its grammar separates statements only by ';', so a text
+    // without that byte (in UTF-8, which KeepSettings holds) is one statement
+    // and goes by the simple protocol, the cheaper one. Any other text goes by
+    // the extended protocol, where the server refuses a second statement;
+    // both take one round trip.
+    const bool single = sql.find(';') == std::string::npos;
+    if (!(single ? PQsendQuery(conn_.get(), sql.c_str())
+                 : PQsendQueryParams(conn_.get(), sql.c_str(), 0, nullptr, nullptr, nullptr,
+                                     nullptr, 0))) {
         status = ResultFailure(nullptr);
         return nullptr;
     }
