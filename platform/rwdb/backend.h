@@ -2,6 +2,7 @@
 // (sqlite/, postgresql/). Internal: nothing outside platform/rwdb includes it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,6 +62,8 @@ class BackendConnection {
     // is nothing to undo; false with `status` when the session cannot be
     // restored.
     virtual bool RestoreSession(RWDBStatus& status) = 0;
+    // See RWDBConnection::SetQueryTimeout; 0 is no bound.
+    virtual void SetQueryTimeout(std::chrono::milliseconds timeout) = 0;
 };
 
 // A located database; opens sessions on it. Immutable after creation, so

@@ -3,6 +3,7 @@
 // bulk paths' argument checks live once, here.
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <variant>
@@ -121,6 +122,9 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
             return result;
         }
         if (fault::detail::TakeThrowFault()) {
+            if (fault::detail::ThrowFaultIsOutOfMemory()) {
+                throw std::bad_alloc();
+            }
             throw std::runtime_error("injected fault: statement threw");
         }
         if (fault::detail::TakeStatementFault()) {
@@ -195,7 +199,15 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
             return false;
         }
         backend_ = std::move(fresh);
+        backend_->SetQueryTimeout(timeout_);
         return true;
+    }
+
+    void SetQueryTimeout(std::chrono::milliseconds timeout) {
+        timeout_ = timeout;
+        if (backend_) {
+            backend_->SetQueryTimeout(timeout);
+        }
     }
 
   private:
@@ -216,6 +228,7 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
     std::weak_ptr<ResultState> current_;  // the result whose rows may still stream
     // "#" tables created through this session and not dropped (translated names).
     std::set<std::string> temp_tables_;
+    std::chrono::milliseconds timeout_{0};
 };
 
 // A result's rows, or a named table of a database.
@@ -480,6 +493,11 @@ bool RWDBConnection::Reconnect() {
 }
 bool RWDBConnection::RestoreSession() {
     return impl_ && impl_->RestoreSession();
+}
+void RWDBConnection::SetQueryTimeout(std::chrono::milliseconds timeout) {
+    if (impl_) {
+        impl_->SetQueryTimeout(timeout);
+    }
 }
 
 // RWDBResult

@@ -1,8 +1,13 @@
 // Opening PostgreSQL sessions: parameters only, never a conninfo string.
+#include <poll.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <future>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "internal.h"
@@ -175,7 +180,7 @@ bool PostgresConnection::SetUp(RWDBStatus& status) {
 }
 
 bool PostgresConnection::IsAlive() {
-    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK || *fatal_seen_) {
+    if (!conn_ || broken_ || PQstatus(conn_.get()) != CONNECTION_OK || *fatal_seen_) {
         return false;
     }
     // libpq's socket never blocks a read: this takes what the server sent (a
@@ -193,6 +198,7 @@ bool PostgresConnection::Reconnect(RWDBStatus& status) {
         return false;
     }
     PQreset(conn_.get());
+    broken_ = false;
     if (PQstatus(conn_.get()) != CONNECTION_OK) {
         status = backend_.Failure(RWDBStatus::kNotConnected, PQerrorMessage(conn_.get()));
         return false;
@@ -210,9 +216,7 @@ bool PostgresConnection::KeepSettings(RWDBStatus& status) {
     if (kept) {
         return true;
     }
-    ResultHandle result(PQexec(conn, kRestoreSettings));
-    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
-        status = ResultFailure(result.get());
+    if (!RunOwn(kRestoreSettings, status)) {
         status = backend_.Failure(status.errorCode(),
                                   "postgresql: session settings not restored: " + status.message());
         return false;
@@ -220,8 +224,36 @@ bool PostgresConnection::KeepSettings(RWDBStatus& status) {
     return true;
 }
 
+bool PostgresConnection::RunOwn(const char* sql, RWDBStatus& status) {
+    Arm();
+    if (!PQsendQuery(conn_.get(), sql)) {
+        status = ResultFailure(nullptr);
+        return false;
+    }
+    bool ok = true;
+    while (ResultHandle result = NextResult(status)) {
+        if (ok && PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+            status = ResultFailure(result.get());
+            ok = false;
+        }
+    }
+    return ok && !broken_;  // a timeout left its status
+}
+
+int SendStatement(PGconn* conn, const std::string& sql) {
+    // The grammar separates statements only by ';', so a text without that
+    // byte (in UTF-8, which KeepSettings holds) is one statement and goes by
+    // the simple protocol, the cheaper one. Any other text goes by the
+    // extended protocol, where the server refuses a second statement. Both
+    // take one round trip.
+    if (sql.find(';') == std::string::npos) {
+        return PQsendQuery(conn, sql.c_str());
+    }
+    return PQsendQueryParams(conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+}
+
 bool PostgresConnection::RestoreSession(RWDBStatus& status) {
-    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) {
+    if (!conn_ || broken_ || PQstatus(conn_.get()) != CONNECTION_OK) {
         status = detail::NotConnected("postgresql: connection to server lost");
         return false;
     }
@@ -229,14 +261,11 @@ bool PostgresConnection::RestoreSession(RWDBStatus& status) {
         case PQTRANS_IDLE:
             break;
         case PQTRANS_INTRANS:
-        case PQTRANS_INERROR: {
-            ResultHandle result(PQexec(conn_.get(), "ROLLBACK"));
-            if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
-                status = ResultFailure(result.get());
+        case PQTRANS_INERROR:
+            if (!RunOwn("ROLLBACK", status)) {
                 return false;
             }
             break;
-        }
         default:  // a statement still running, or a broken session
             status = detail::NotConnected("postgresql: session busy or broken");
             return false;
@@ -264,6 +293,82 @@ RWDBStatus PostgresConnection::ResultFailure(const PGresult* result) const {
     const int code = FailureCode(conn_.get(), result);
     const char* text = result ? PQresultErrorMessage(result) : "";
     return backend_.Failure(code, *text ? text : PQerrorMessage(conn_.get()));
+}
+
+void PostgresConnection::Arm() {
+    deadline_ = std::chrono::steady_clock::now() + timeout_;
+}
+
+ResultHandle PostgresConnection::NextResult(RWDBStatus& status) {
+    PGconn* conn = conn_.get();
+    // libpq would block in PQgetResult; wait on the socket ourselves, so the
+    // bound holds whatever the server does (or does not do).
+    while (timeout_.count() > 0 && PQisBusy(conn)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline_ - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            CancelOnServer(conn);
+            broken_ = true;
+            status = detail::NotConnected("postgresql: query timed out after " +
+                                          std::to_string(timeout_.count()) +
+                                          " ms; cancelled, connection closed");
+            return nullptr;
+        }
+        pollfd ready{PQsocket(conn), POLLIN, 0};
+        const int rc = poll(&ready, 1, static_cast<int>(left.count()));
+        if (rc < 0 && errno != EINTR) {
+            break;  // PQgetResult reports the broken socket
+        }
+        if (rc > 0 && PQconsumeInput(conn) == 0) {
+            break;
+        }
+    }
+    return ResultHandle(PQgetResult(conn));
+}
+
+void PostgresConnection::Drain() {
+    if (timeout_.count() == 0) {
+        DrainResults(conn_.get());
+        return;
+    }
+    RWDBStatus ignored;
+    while (!broken_) {
+        ResultHandle result = NextResult(ignored);
+        if (!result) {
+            return;
+        }
+        const ExecStatusType kind = PQresultStatus(result.get());
+        if (kind == PGRES_COPY_IN || kind == PGRES_COPY_OUT || kind == PGRES_COPY_BOTH) {
+            result.reset();
+            DrainResults(conn_.get());  // never reached from statements; the plain path copes
+            return;
+        }
+    }
+}
+
+void CancelOnServer(PGconn* conn) {
+    PGcancel* cancel = PQgetCancel(conn);
+    if (cancel == nullptr) {
+        return;
+    }
+    constexpr auto kCancelWait = std::chrono::seconds(1);
+    try {
+        auto done = std::make_shared<std::promise<void>>();
+        std::future<void> finished = done->get_future();
+        // The helper owns the cancel object; it ends when the server closes
+        // the request's connection, even after we stopped waiting for it.
+        std::thread([cancel, done] {
+            char error[256];
+            PQcancel(cancel, error, sizeof error);
+            PQfreeCancel(cancel);
+            done->set_value();
+        }).detach();
+        finished.wait_for(kCancelWait);
+    } catch (...) {
+        // No memory or no thread: the statement is not cancelled, but the
+        // session is closed anyway, which ends it at the server's next write.
+        PQfreeCancel(cancel);
+    }
 }
 
 void DrainResults(PGconn* conn) {

@@ -11,8 +11,11 @@ constexpr int kDrainBeforeCancel = 256;
 class PostgresCursor : public detail::Cursor {
   public:
     // `first` is the statement's first result: one row, or the end.
-    PostgresCursor(PGconn* conn, const PostgresBackend& backend, ResultHandle first)
-        : conn_(conn), backend_(backend), columns_(static_cast<size_t>(PQnfields(first.get()))) {
+    PostgresCursor(PostgresConnection& connection, ResultHandle first)
+        : connection_(connection),
+          conn_(connection.conn()),
+          backend_(connection.backend()),
+          columns_(static_cast<size_t>(PQnfields(first.get()))) {
         if (PQresultStatus(first.get()) == PGRES_SINGLE_TUPLE) {
             row_ = std::move(first);
             pending_ = true;
@@ -20,7 +23,13 @@ class PostgresCursor : public detail::Cursor {
             Finish();
         }
     }
-    ~PostgresCursor() override { Close(); }
+    ~PostgresCursor() override {
+        try {
+            Close();
+        } catch (...) {
+            // Out of memory while draining: the session's next statement reports.
+        }
+    }
 
     bool Next() override {
         if (pending_) {
@@ -31,10 +40,17 @@ class PostgresCursor : public detail::Cursor {
         if (done_) {
             return false;
         }
-        ResultHandle result(PQgetResult(conn_));
+        connection_.Arm();
+        RWDBStatus timed_out;
+        ResultHandle result = connection_.NextResult(timed_out);
         if (result && PQresultStatus(result.get()) == PGRES_SINGLE_TUPLE) {
             row_ = std::move(result);
             return true;
+        }
+        if (!timed_out.isValid()) {
+            status_ = timed_out;
+            done_ = true;
+            return false;
         }
         if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
             status_ = backend_.Failure(
@@ -69,10 +85,12 @@ class PostgresCursor : public detail::Cursor {
             return;
         }
         int drained = 0;
-        while (ResultHandle result{PQgetResult(conn_)}) {
+        connection_.Arm();
+        RWDBStatus timed_out;
+        while (ResultHandle result = connection_.NextResult(timed_out)) {
             if (++drained == kDrainBeforeCancel &&
                 PQresultStatus(result.get()) == PGRES_SINGLE_TUPLE) {
-                Cancel();
+                CancelOnServer(conn_);
             }
         }
         done_ = true;
@@ -83,17 +101,10 @@ class PostgresCursor : public detail::Cursor {
 
     void Finish() {
         done_ = true;
-        DrainResults(conn_);
+        connection_.Drain();
     }
 
-    void Cancel() {
-        if (PGcancel* cancel = PQgetCancel(conn_)) {
-            char error[256];
-            PQcancel(cancel, error, sizeof error);
-            PQfreeCancel(cancel);
-        }
-    }
-
+    PostgresConnection& connection_;  // outlives its cursors
     PGconn* conn_;
     const PostgresBackend& backend_;
     size_t columns_;
@@ -106,34 +117,29 @@ class PostgresCursor : public detail::Cursor {
 
 std::unique_ptr<detail::Cursor> PostgresConnection::Execute(const std::string& sql,
                                                             RWDBStatus& status) {
-    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) {
+    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK || broken_) {
         status = detail::NotConnected("postgresql: connection to server lost");
         return nullptr;
     }
     if (!KeepSettings(status)) {
         return nullptr;
     }
-    // The server itself must see one statement whatever the translator made
-    // of the text. Its grammar separates statements only by ';', so a text
-    // without that byte (in UTF-8, which KeepSettings holds) is one statement
-    // and goes by the simple protocol, the cheaper one. Any other text goes by
-    // the extended protocol, where the server refuses a second statement;
-    // both take one round trip.
-    const bool single = sql.find(';') == std::string::npos;
-    if (!(single ? PQsendQuery(conn_.get(), sql.c_str())
-                 : PQsendQueryParams(conn_.get(), sql.c_str(), 0, nullptr, nullptr, nullptr,
-                                     nullptr, 0))) {
+    Arm();
+    if (!SendStatement(conn_.get(), sql)) {
         status = ResultFailure(nullptr);
         return nullptr;
     }
     PQsetSingleRowMode(conn_.get());
-    ResultHandle first(PQgetResult(conn_.get()));
+    ResultHandle first = NextResult(status);
+    if (broken_) {
+        return nullptr;
+    }
     const ExecStatusType kind = first ? PQresultStatus(first.get()) : PGRES_FATAL_ERROR;
     status = RWDBStatus();
     switch (kind) {
         case PGRES_SINGLE_TUPLE:
         case PGRES_TUPLES_OK:
-            return std::make_unique<PostgresCursor>(conn_.get(), backend_, std::move(first));
+            return std::make_unique<PostgresCursor>(*this, std::move(first));
         case PGRES_COMMAND_OK:
         case PGRES_EMPTY_QUERY:
             break;
@@ -151,7 +157,7 @@ std::unique_ptr<detail::Cursor> PostgresConnection::Execute(const std::string& s
         PQputCopyEnd(conn_.get(), "not supported");
     }
     first.reset();
-    DrainResults(conn_.get());
+    Drain();
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -51,22 +52,48 @@ class PostgresConnection : public detail::BackendConnection {
     bool IsAlive() override;
     bool Reconnect(RWDBStatus& status) override;
     bool RestoreSession(RWDBStatus& status) override;
+    void SetQueryTimeout(std::chrono::milliseconds timeout) override { timeout_ = timeout; }
+
+    // Starts the bound of one call (a statement, a fetch, a bulk insert).
+    void Arm();
+    // The running statement's next result, null at its end. Waits at most
+    // until the bound: then the statement is cancelled on the server, the
+    // session is broken and `status` says so.
+    ResultHandle NextResult(RWDBStatus& status);
+    // Reads and drops every result still due, within the bound.
+    void Drain();
+    PGconn* conn() const { return conn_.get(); }
+    const PostgresBackend& backend() const { return backend_; }
 
   private:
     // Puts back the settings the kit relies on when a statement changed them
     // (libpq tracks them, so checking costs no round trip).
     bool KeepSettings(RWDBStatus& status);
+    // Runs the kit's own statements (simple protocol, within the bound):
+    // true when every one succeeded.
+    bool RunOwn(const char* sql, RWDBStatus& status);
     // The status of a failed result, or of the connection when there is none.
     RWDBStatus ResultFailure(const PGresult* result) const;
 
     const PostgresBackend& backend_;  // outlives its connections (held by the database)
     ConnHandle conn_;
     std::unique_ptr<bool> fatal_seen_;  // set by the notice hook; a stable address for it
+    std::chrono::milliseconds timeout_{0};
+    std::chrono::steady_clock::time_point deadline_;
+    bool broken_ = false;  // a statement timed out: unusable until Reconnect
 };
+
+// Sends one statement, so that the server itself sees one whatever the
+// translator made of the text: libpq's send result.
+int SendStatement(PGconn* conn, const std::string& sql);
 
 // The code of a failed statement: kNotConnected when the server ended the
 // session (a terminate, a shutdown, a lost connection), else kServerError.
 int FailureCode(PGconn* conn, const PGresult* result);
+// Asks the server to cancel what conn runs. Waits a bounded time for the
+// server to take the request (a server that accepts and never answers would
+// hold a plain PQcancel forever).
+void CancelOnServer(PGconn* conn);
 
 // Reads and drops every result still due on the connection.
 void DrainResults(PGconn* conn);
