@@ -387,7 +387,10 @@ class Translator {
         if (index_begin == word_end || index_end == index_begin || on == index_end ||
             !IsNameStart(At(index_begin)) || !EqualsNoCase(in_.substr(on, on_end - on), "on") ||
             db == on_end || db_end == db || !IsNameStart(At(db)) || At(db_end) != '.' ||
-            At(db_end + 1) != '.' || !IsNameStart(At(db_end + 2))) {
+            At(db_end + 1) != '.' || !IsNameStart(At(db_end + 2)) ||
+            // a longer chain is no db..t: left to the plain rule, or the
+            // untranslated rest would change on a second translation
+            (At(table_end) == '.' && At(table_end + 1) == '.')) {
             return false;
         }
         out_.sql += in_.substr(pos_, index_begin - pos_);
