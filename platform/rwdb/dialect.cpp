@@ -365,6 +365,15 @@ class Translator {
         }
         return name > table_end && At(name) == '#' ? name : std::string_view::npos;
     }
+    // The words Word() may rewrite or act on when they stand undotted.
+    static bool IsActedOnWord(std::string_view word) {
+        for (const char* acted : {"nvarchar", "convert", "in", "create", "drop"}) {
+            if (EqualsNoCase(word, acted)) {
+                return true;
+            }
+        }
+        return false;
+    }
     // SQLite names the database on the index, not on its table:
     // create [unique] index ix on db..t(c) -> create [unique] index db.ix on t(c).
     bool QualifiedIndex(size_t after_word) {
@@ -388,9 +397,12 @@ class Translator {
             !IsNameStart(At(index_begin)) || !EqualsNoCase(in_.substr(on, on_end - on), "on") ||
             db == on_end || db_end == db || !IsNameStart(At(db)) || At(db_end) != '.' ||
             At(db_end + 1) != '.' || !IsNameStart(At(db_end + 2)) ||
-            // a longer chain is no db..t: left to the plain rule, or the
-            // untranslated rest would change on a second translation
-            (At(table_end) == '.' && At(table_end + 1) == '.')) {
+            // The table name loses its dot here, so a word that is only a
+            // name when dotted, and the rest of a longer chain, would read
+            // differently when the output is translated again: such text is
+            // left to the plain rules.
+            (At(table_end) == '.' && At(table_end + 1) == '.') ||
+            IsActedOnWord(in_.substr(db_end + 2, table_end - db_end - 2))) {
             return false;
         }
         out_.sql += in_.substr(pos_, index_begin - pos_);

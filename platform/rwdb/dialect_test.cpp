@@ -31,6 +31,7 @@ const Case kCases[] = {
      "CREATE UNIQUE INDEX ix ON  zemdb.t (a, b)"},
     {"create index ix on t(c)", "create index ix on t(c)", nullptr},
     {"create index ix on a..b..c(x)", "create index ix on a.b.c(x)", nullptr},
+    {"create index ix on db..NVARCHAR(x)", "create index ix on db.NVARCHAR(x)", nullptr},
     {"drop table if exists #x", "drop table if exists \"#x\"", nullptr},
     {"drop table ##glob", "drop table \"##glob\"", nullptr},
     {"select x from t where id in (select id from #tbl_Tmp_DevID)",
