@@ -53,8 +53,7 @@ int COskCommDBInternal::GetZoneInfo(unsigned int devID, CZoneInfo& zone) {
         }
         const std::string sql =
             "select timezone from  " + GetFullName("tbl_ne") + " where dn = " + Quoted(fdn);
-        commdb::OnFailure on_failure("GetZoneInfo() failure!");
-        on_failure.error_first = true;
+        const commdb::OnFailure on_failure("GetZoneInfo() failure!", true, false, 3, true);
         return frame.ReadRows(conn, sql, on_failure, COMMDB_HERE, [&](RWDBReader& reader) {
             RWCString text;
             reader >> text;

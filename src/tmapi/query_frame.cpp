@@ -81,7 +81,7 @@ bool CommDBFrame::Ready() const {
 
 void CommDBFrame::LogFailure(const commdb::OnFailure& on_failure, const std::string& sql,
                              const RWDBStatus& status, commdb::SourcePos pos) {
-    if (on_failure.error_first) {
+    if (on_failure.error_too) {
         Kit().Error(on_failure.text, "");
     }
     if (on_failure.level == 3) {
