@@ -24,6 +24,7 @@
 
 #include "bench_backend.h"
 #include "osk_commdb_engine.h"
+#include "osk_commdb_internal.h"
 #include "rwdb/dialect.h"
 #include "test_schema/test_schema.h"
 #include "timezone/zone_testing.h"
@@ -245,19 +246,33 @@ std::vector<_NORVSDateTime> LocalRecords() {
     return in;
 }
 
-void BM_UTCTimeToLocalTimeByZoneInfo(benchmark::State& state) {
-    COskCommDBEngine* facade = FacadeOn("sqlite");
+// Through the facade, or on the engine the facade forwards to (without the
+// forwarder's per-call engine lookup).
+template <class Target>
+void BM_UTCTimeToLocalTimeByZoneInfo(benchmark::State& state, Target* (*target)()) {
+    Target* on = target();
     CZoneInfo zone = zone_testing::ZoneA();
     const std::vector<_NORVSDateTime> in = UtcRecords();
     std::size_t i = 0;
     _NORVSDateTime out{};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(facade->UTCTimeToLocalTimeByZoneInfo(zone, in[i], out));
+        benchmark::DoNotOptimize(on->UTCTimeToLocalTimeByZoneInfo(zone, in[i], out));
         benchmark::DoNotOptimize(out);
         i = (i + 1) & (kSamples - 1);
     }
 }
-BENCHMARK(BM_UTCTimeToLocalTimeByZoneInfo);
+
+COskCommDBEngine* Facade() {
+    return FacadeOn("sqlite");
+}
+
+COskCommDBInternal* EngineBehind() {
+    FacadeOn("sqlite");
+    return COskCommDBInternal::Instance(COskCommDBInternal::GetModuleName(), 3);
+}
+
+BENCHMARK_CAPTURE(BM_UTCTimeToLocalTimeByZoneInfo, facade, Facade);
+BENCHMARK_CAPTURE(BM_UTCTimeToLocalTimeByZoneInfo, engine, EngineBehind);
 
 void BM_timegm_localtime_r(benchmark::State& state) {
     std::vector<std::tm> in;
@@ -278,19 +293,21 @@ void BM_timegm_localtime_r(benchmark::State& state) {
 }
 BENCHMARK(BM_timegm_localtime_r);
 
-void BM_LocalTimeToUTCTimeByZoneInfo(benchmark::State& state) {
-    COskCommDBEngine* facade = FacadeOn("sqlite");
+template <class Target>
+void BM_LocalTimeToUTCTimeByZoneInfo(benchmark::State& state, Target* (*target)()) {
+    Target* on = target();
     CZoneInfo zone = zone_testing::ZoneA();
     const std::vector<_NORVSDateTime> in = LocalRecords();
     std::size_t i = 0;
     _NORVSDateTime out{};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(facade->LocalTimeToUTCTimeByZoneInfo(zone, in[i], out));
+        benchmark::DoNotOptimize(on->LocalTimeToUTCTimeByZoneInfo(zone, in[i], out));
         benchmark::DoNotOptimize(out);
         i = (i + 1) & (kSamples - 1);
     }
 }
-BENCHMARK(BM_LocalTimeToUTCTimeByZoneInfo);
+BENCHMARK_CAPTURE(BM_LocalTimeToUTCTimeByZoneInfo, facade, Facade);
+BENCHMARK_CAPTURE(BM_LocalTimeToUTCTimeByZoneInfo, engine, EngineBehind);
 
 void BM_mktime_gmtime_r(benchmark::State& state) {
     std::vector<std::tm> in;
