@@ -177,6 +177,9 @@ TEST_F(TopoNodes, EveryModeSelectsItsRows) {
         {50, " and Label like 'agg%'", 3, {103, 104, 105}},
         {51, kSelect51, 3, {1, 12, 101}},
         {51, "select 1; select 2", DBRC_DB_ERROR, {}},
+        // A NUL byte fails the read: cut there, each key would find other rows.
+        {16, std::string("NM1/SUB=2\0x", 11), DBRC_DB_ERROR, {}},
+        {50, std::string(" and Label = 'core-rtr-01'\0 and 1 = 0", 38), DBRC_DB_ERROR, {}},
     };
     for (const ModeCase& c : cases) {
         std::list<NodeStruct> nodes(1);  // a stale entry the reader must clear
