@@ -172,6 +172,10 @@ class Translator {
                 out_.sql += " temp";
                 return;
             }
+            if (EqualsNoCase(word, "create") && dialect_ == Dialect::kSqlite &&
+                IndexOnQualifiedTable(end)) {
+                return;
+            }
         }
         Copy(end);
     }
@@ -211,6 +215,42 @@ class Translator {
         }
         const size_t name = SkipSpace(table_end);
         return name > table_end && At(name) == '#';
+    }
+
+    // SQLite names an attached database on the index, not on its table:
+    // create [unique] index i on db..t(...) -> create [unique] index db.i on t(...).
+    bool IndexOnQualifiedTable(size_t after_word) {
+        size_t i = SkipSpace(after_word);
+        size_t word_end = NameEnd(i);
+        if (EqualsNoCase(in_.substr(i, word_end - i), "unique")) {
+            i = SkipSpace(word_end);
+            word_end = NameEnd(i);
+        }
+        if (!EqualsNoCase(in_.substr(i, word_end - i), "index")) {
+            return false;
+        }
+        const size_t name = SkipSpace(word_end);
+        const size_t name_end = NameEnd(name);
+        if (name == word_end || name_end == name || !IsNameStart(At(name)) || At(name_end) == '.') {
+            return false;
+        }
+        const size_t on = SkipSpace(name_end);
+        const size_t on_end = NameEnd(on);
+        if (on == name_end || !EqualsNoCase(in_.substr(on, on_end - on), "on")) {
+            return false;
+        }
+        const size_t db = SkipSpace(on_end);
+        const size_t db_end = NameEnd(db);
+        if (db == on_end || db_end == db || !IsNameStart(At(db)) || At(db_end) != '.' ||
+            At(db_end + 1) != '.' || !IsNameStart(At(db_end + 2))) {
+            return false;
+        }
+        out_.sql.append(in_.substr(pos_, name - pos_));
+        out_.sql.append(in_.substr(db, db_end - db));
+        out_.sql += '.';
+        out_.sql.append(in_.substr(name, db - name));
+        pos_ = db_end + 2;
+        return true;
     }
 
     std::string_view in_;

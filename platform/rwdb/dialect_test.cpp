@@ -29,6 +29,12 @@ const Case kCases[] = {
     {"select x from t where id in (select id from #tbl_Tmp_DevID)",
      "select x from t where id in (select id from \"#tbl_Tmp_DevID\")", nullptr},
     {"create table zemdb..t(a int)", "create table zemdb.t(a int)", nullptr},
+    // SQLite names the attached database on the index.
+    {"create index ix_t on zemdb..t(a, b)", "create index zemdb.ix_t on t(a, b)",
+     "create index ix_t on zemdb.t(a, b)"},
+    {"CREATE UNIQUE INDEX ix_t ON zemdb..t (a)", "CREATE UNIQUE INDEX zemdb.ix_t ON t (a)",
+     "CREATE UNIQUE INDEX ix_t ON zemdb.t (a)"},
+    {"create index ix_t on t(a)", "create index ix_t on t(a)", nullptr},
     {"select a#b from t", "select a#b from t", nullptr},
     {"select 1 from db..#x", "select 1 from db.\"#x\"", nullptr},
     {"select \"a\"#x", "select \"a\" \"#x\"", nullptr},  // '#' inside a name is the name's

@@ -5,6 +5,7 @@
 
 #include <ace/Time_Value.h>
 
+#include "device/dev_sql.h"
 #include "osk_commdb_internal.h"
 #include "tmapi/query_frame.h"
 #include "win/win_compat.h"
@@ -16,10 +17,11 @@ using commdb::SqlInt;
 
 namespace {
 
-constexpr int kDevice = 1;  // maintype of a device
+using commdb::device::kAttrVersion;
+using commdb::device::kDevice;
+using commdb::device::ReadValuesByDevice;
 constexpr int kAttrIP = 1;
 constexpr int kAttrMAC = 20;
-constexpr int kAttrVersion = 31;
 constexpr int kAttrDetailVersion = 83;
 constexpr int kAttempts = 3;
 
@@ -32,11 +34,9 @@ std::string ErrorText(const std::string& member) {
 
 // A device's catalogue row, found through its version attribute.
 std::string TypeJoinTail(COskCommDBInternal& engine, unsigned int devid) {
-    return FormatSql(
-        " from %s b, %s c where b.devid = %d and b.maintype = %d and b.subtype = c.DevTypeID and "
-        "b.attrid = %d and convert(int, b.value) = c.DevVersionID",
-        engine.GetFullName("tbl_ResAttr").c_str(), engine.GetFullName("tbl_DevType").c_str(),
-        SqlInt(devid), kDevice, kAttrVersion);
+    return commdb::device::TypeJoinFrom(engine) +
+           FormatSql("b.devid = %d and b.maintype = %d and ", SqlInt(devid), kDevice) +
+           commdb::device::kTypeJoinCondition;
 }
 
 // The first row of sql, handed to row(reader): 1 when there was one, 0 when
@@ -81,42 +81,6 @@ int WithRetries(COskCommDBInternal& engine, Attempt&& attempt) {
         Sleep(pause_ms);
     }
     return DBRC_FAILURE;
-}
-
-// Rows of (device id, value) into out, the first value per device, keeping
-// only the wanted devices (all when none is named). A failure leaves out
-// empty; a caught exception is logged with the statement's status.
-int ReadValuesByDevice(COskCommDBInternal& engine, LeaseForm form, const std::string& sql,
-                       const commdb::OnFailure& on_failure, const char* exception_text,
-                       const std::set<unsigned int>& wanted,
-                       std::map<unsigned int, std::string>& out) {
-    CommDBFrame frame(engine);
-    return frame.Run(form, exception_text, [&](RWDBConnection& conn) {
-        out.clear();
-        RWDBResult result;
-        try {
-            const int rc = frame.ReadRows(
-                conn, sql, on_failure, COMMDB_HERE,
-                [&](RWDBReader& reader) {
-                    unsigned int id = 0;
-                    RWCString value;
-                    reader >> id >> value;
-                    if (wanted.empty() || wanted.count(id) != 0) {
-                        out.emplace(id, value.std());
-                    }
-                },
-                std::numeric_limits<std::size_t>::max(), &result);
-            if (rc < 0) {
-                out.clear();
-                return rc;
-            }
-            return static_cast<int>(out.size());
-        } catch (...) {
-            frame.Log(exception_text);
-            frame.PrintStatus(result.status(), COMMDB_HERE);
-            return static_cast<int>(DBRC_FAILURE);
-        }
-    });
 }
 
 }  // namespace

@@ -71,7 +71,9 @@ bool CommDBFrame::Ready() const {
 
 void CommDBFrame::LogFailure(const commdb::OnFailure& on_failure, const std::string& sql,
                              const RWDBStatus& status, commdb::SourcePos pos) {
-    Log(on_failure.text);
+    if (on_failure.text != nullptr) {
+        Log(on_failure.text);
+    }
     if (on_failure.echo_sql) {
         Kit().RunLog(3, "%s", sql.c_str());
     }

@@ -32,6 +32,9 @@ create table zemdb..tbl_ResAttr (
     value text,
     attrgid int
 );
+-- The columns device searches and catalogue joins filter by.
+create index ix_ResAttr_attrid_value on zemdb..tbl_ResAttr(attrid, value);
+create index ix_ResAttr_devid on zemdb..tbl_ResAttr(devid);
 
 -- Static attribute definitions. Read by position by the attribute-definition
 -- reader: attribute id, a text, three ints, attribute group id.

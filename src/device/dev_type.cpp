@@ -1,0 +1,182 @@
+// The device-type catalogue: whole tbl_DevType rows, and the daemon process
+// that serves a type, every type, or given devices.
+#include <list>
+#include <map>
+#include <string>
+
+#include "device/dev_sql.h"
+#include "osk_commdb_internal.h"
+#include "tmapi/query_frame.h"
+
+using commdb::FormatSql;
+using commdb::LeaseForm;
+using commdb::SqlInt;
+using commdb::device::kDevice;
+using commdb::device::Named;
+using commdb::device::ReadList;
+using commdb::device::Texts;
+
+namespace {
+
+const RWCString kDevIdTable = "#TmpTableOfDevID";
+
+// The 14 columns of "select *" in column order, each into the field named
+// after its position.
+DevTypeInfo TakeTypeInfo(RWDBReader& reader) {
+    DevTypeInfo info;
+    reader >> info.usColumn1 >> info.iColumn2 >> info.iColumn3 >> info.strColumn4 >>
+        info.strColumn5 >> info.strColumn6 >> info.strColumn7 >> info.usColumn8 >> info.usColumn9 >>
+        info.iColumn10 >> info.iColumn11 >> info.strColumn12 >> info.iColumn13 >> info.iColumn14;
+    return info;
+}
+
+// The first row of sql through row(reader): 1, or 0 without a row.
+template <class Row>
+int FirstRow(COskCommDBInternal& engine, const Texts& texts, const std::string& sql, Row&& row) {
+    CommDBFrame frame(engine);
+    return frame.Run(LeaseForm::kFlagged, texts.error.c_str(), [&](RWDBConnection& conn) {
+        return frame.ReadRows(conn, sql, texts.failure.c_str(), COMMDB_HERE, row, 1);
+    });
+}
+
+int FirstProcID(COskCommDBInternal& engine, const std::string& sql, unsigned short& procID) {
+    return FirstRow(engine, Named("GetDaemonProcIDByDevTypeID"), sql, [&](RWDBReader& reader) {
+        unsigned short read = 0;
+        reader >> read;
+        procID = read;
+    });
+}
+
+}  // namespace
+
+int COskCommDBInternal::GetDevTypeInfoByTypeID(unsigned short typeID, DevTypeInfo& info) {
+    const std::string sql = FormatSql("select * from %s where DevTypeID = %d",
+                                      GetFullName("tbl_DevType").c_str(), typeID);
+    return FirstRow(*this, Named("GetDevTypeInfoByTypeID"), sql,
+                    [&](RWDBReader& reader) { info = TakeTypeInfo(reader); });
+}
+
+int COskCommDBInternal::GetDevTypeInfoByTypeID(unsigned short typeID, int versionID,
+                                               std::list<DevTypeInfo>& infos) {
+    const std::string table = GetFullName("tbl_DevType");
+    const std::string sql =
+        versionID == -1 ? FormatSql("select * from %s where DevTypeID = %d", table.c_str(), typeID)
+                        : FormatSql("select * from %s where DevTypeID = %d and DevVersionID = %d",
+                                    table.c_str(), typeID, versionID);
+    return ReadList(*this,
+                    {"GetDevTypeInfoByTypeID() failure! ", "GetDevTypeInfoByTypeID() error! "}, sql,
+                    commdb::device::kAppendAll, infos, TakeTypeInfo);
+}
+
+int COskCommDBInternal::GetDevTypeInfo(std::list<DevTypeInfo>& infos) {
+    const int rows =
+        ReadList(*this, Named("GetDevTypeInfo"), " select * from " + GetFullName("tbl_DevType"),
+                 commdb::device::kReplaceAll, infos, TakeTypeInfo);
+    if (rows >= 0) {
+        m_objDebugKit.RunLog(3, "GetDevTypeInfo() success! record count:%d", rows);
+    }
+    return rows;
+}
+
+int COskCommDBInternal::GetDaemonProcIDByDevTypeID(unsigned short typeID, unsigned short versionID,
+                                                   unsigned short& procID) {
+    return FirstProcID(
+        *this,
+        FormatSql(" select DaemonProcID from %s where DevTypeID = %d and DevVersionID = %d",
+                  GetFullName("tbl_DevType").c_str(), typeID, versionID),
+        procID);
+}
+
+int COskCommDBInternal::GetDaemonProcIDByDevTypeID(unsigned short typeID, unsigned short& procID) {
+    return FirstProcID(*this,
+                       FormatSql(" select DaemonProcID from %s where DevTypeID = %d ",
+                                 GetFullName("tbl_DevType").c_str(), typeID),
+                       procID);
+}
+
+int COskCommDBInternal::GetAllDaemonProcID(std::list<unsigned short>& procIDs) {
+    return ReadList(
+        *this, Named("GetAllDaemonProcID"),
+        FormatSql("select distinct DaemonProcID from %s", GetFullName("tbl_DevType").c_str()),
+        commdb::device::kReplace, procIDs, [](RWDBReader& reader) {
+            unsigned short id = 0;
+            reader >> id;
+            return id;
+        });
+}
+
+int COskCommDBInternal::GetDaemonProcIDByDevID(const std::list<unsigned int>& devids,
+                                               std::map<unsigned int, unsigned short>& procIDs) {
+    CommDBFrame frame(*this);
+    return frame.Run(
+        LeaseForm::kFlagged, "GetDaemonProcIDByDevID() error! ", [&](RWDBConnection& conn) {
+            procIDs.clear();
+            const bool with_table = devids.size() >= 2;
+            RWDBResult result;
+            int rc = 0;
+            try {
+                std::string filter = FormatSql("b.maintype = %d and ", kDevice);
+                if (devids.size() == 1) {
+                    filter = FormatSql("b.devid = %d and ", SqlInt(devids.front())) + filter;
+                } else if (with_table) {
+                    std::list<int> ids;
+                    for (const unsigned int id : devids) {
+                        ids.push_back(SqlInt(id));
+                    }
+                    rc = BulkInsertIntToTbl(&conn, kDevIdTable, "DevID", ids);
+                    if (rc < 0) {
+                        m_objDebugKit.RunLog(
+                            3, "GetDaemonProcIDByDevID:BulkInsertIntToTbl(%s) failure(%d).",
+                            kDevIdTable.data(), rc);
+                        rc = DBRC_FAILURE;
+                    } else {
+                        filter += FormatSql("b.devid in ( select %s from %s ) and ", "DevID",
+                                            kDevIdTable.data());
+                    }
+                }
+                if (rc == 0) {
+                    const std::string sql = "select distinct b.devid, c.DaemonProcID" +
+                                            commdb::device::TypeJoinFrom(*this) + filter +
+                                            commdb::device::kTypeJoinCondition;
+                    rc = frame.ReadRows(
+                        conn, sql, commdb::OnFailure("GetDaemonProcIDByDevID() failure!", false),
+                        COMMDB_HERE,
+                        [&](RWDBReader& reader) {
+                            unsigned int id = 0;
+                            unsigned short proc = 0;
+                            reader >> id >> proc;
+                            procIDs.emplace(id, proc);
+                        },
+                        std::numeric_limits<std::size_t>::max(), &result);
+                    if (rc < 0) {
+                        procIDs.clear();
+                    } else {
+                        rc = static_cast<int>(procIDs.size());
+                    }
+                }
+            } catch (...) {
+                frame.Log("GetDaemonProcIDByDevID() error! ");
+                frame.PrintStatus(result.status(), COMMDB_HERE);
+                rc = DBRC_FAILURE;
+            }
+            // Every path drops the table once its fill was tried, a failed fill too:
+            // a table left on a pooled connection would outlive the call.
+            if (with_table) {
+                frame.CatchAll("GetDaemonProcIDByDevID() error! ", commdb::ExceptionLog::kRunLog,
+                               [&] {
+                                   DropTempTable(conn, kDevIdTable);
+                                   return 0;
+                               });
+            }
+            return rc;
+        });
+}
+
+int COskCommDBInternal::GetDaemonProcIDByDevID(unsigned int devid, unsigned short& procID) {
+    std::map<unsigned int, unsigned short> procIDs;
+    const int rc = GetDaemonProcIDByDevID(std::list<unsigned int>{devid}, procIDs);
+    if (!procIDs.empty()) {
+        procID = procIDs.begin()->second;
+    }
+    return rc;
+}
