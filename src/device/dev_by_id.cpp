@@ -122,21 +122,17 @@ int COskCommDBInternal::GetDevIPByDevID(unsigned int devid, std::string& ip) {
         "select value as ipaddr from %s where attrid = %d and devid = %d and maintype = %d",
         GetFullName("tbl_ResAttr").c_str(), kAttrIP, SqlInt(devid), kDevice);
     return WithRetries(*this, [&](RWDBConnection& conn, CommDBFrame& frame) {
-        RWDBResult result;
-        try {
-            return frame.ReadRows(
-                conn, sql, commdb::OnFailure("GetDevIPByDevID() failure!", false), COMMDB_HERE,
-                [&](RWDBReader& reader) {
-                    RWCString value;
-                    reader >> value;
-                    ip = value.std();
-                },
-                1, &result);
-        } catch (...) {
-            frame.Log("GetDevIPByDevID() error! ");
-            frame.PrintStatus(result.status(), COMMDB_HERE);
-            return static_cast<int>(DBRC_FAILURE);
-        }
+        return commdb::device::StatusOnException(
+            frame, "GetDevIPByDevID() error! ", [&](RWDBResult& result) {
+                return frame.ReadRows(
+                    conn, sql, commdb::OnFailure("GetDevIPByDevID() failure!", false), COMMDB_HERE,
+                    [&](RWDBReader& reader) {
+                        RWCString value;
+                        reader >> value;
+                        ip = value.std();
+                    },
+                    1, &result);
+            });
     });
 }
 

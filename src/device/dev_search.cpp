@@ -147,16 +147,12 @@ int COskCommDBInternal::GetDevIDByDevIPAndPort(const std::string& ip, unsigned i
     CommDBFrame frame(*this);
     return frame.Run(LeaseForm::kPlain, "GetDevIDByDevIPAndPort() error! ",
                      [&](RWDBConnection& conn) {
-                         RWDBResult result;
-                         try {
-                             return frame.ReadRows(
-                                 conn, sql, commdb::OnFailure(nullptr), COMMDB_HERE,
-                                 [&](RWDBReader& reader) { reader >> devid; }, 1, &result);
-                         } catch (...) {
-                             frame.Log("GetDevIDByDevIPAndPort() error! ");
-                             frame.PrintStatus(result.status(), COMMDB_HERE);
-                             return static_cast<int>(DBRC_FAILURE);
-                         }
+                         return commdb::device::StatusOnException(
+                             frame, "GetDevIDByDevIPAndPort() error! ", [&](RWDBResult& result) {
+                                 return frame.ReadRows(
+                                     conn, sql, commdb::OnFailure(nullptr), COMMDB_HERE,
+                                     [&](RWDBReader& reader) { reader >> devid; }, 1, &result);
+                             });
                      });
 }
 

@@ -42,8 +42,7 @@ int ReadValuesByDevice(COskCommDBInternal& engine, LeaseForm form, const std::st
     CommDBFrame frame(engine);
     return frame.Run(form, exception_text, [&](RWDBConnection& conn) {
         out.clear();
-        RWDBResult result;
-        try {
+        return commdb::device::StatusOnException(frame, exception_text, [&](RWDBResult& result) {
             const int rc = frame.ReadRows(
                 conn, sql, on_failure, COMMDB_HERE,
                 [&](RWDBReader& reader) {
@@ -60,11 +59,7 @@ int ReadValuesByDevice(COskCommDBInternal& engine, LeaseForm form, const std::st
                 return rc;
             }
             return static_cast<int>(out.size());
-        } catch (...) {
-            frame.Log(exception_text);
-            frame.PrintStatus(result.status(), COMMDB_HERE);
-            return static_cast<int>(DBRC_FAILURE);
-        }
+        });
     });
 }
 

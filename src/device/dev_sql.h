@@ -82,6 +82,21 @@ int ReadList(COskCommDBInternal& engine, const Texts& texts, const std::string& 
     });
 }
 
+// body(result) runs the member's statement and keeps its result in result. A
+// caught exception logs text and that result's status (an empty one when the
+// statement had not run) and gives DBRC_FAILURE.
+template <class Body>
+int StatusOnException(CommDBFrame& frame, const char* text, Body&& body) {
+    RWDBResult result;
+    try {
+        return body(result);
+    } catch (...) {
+        frame.Log(text);
+        frame.PrintStatus(result.status(), COMMDB_HERE);
+        return static_cast<int>(DBRC_FAILURE);
+    }
+}
+
 // Rows of (device id, text) into out, the first value per device, keeping
 // only the wanted devices (all when none is named). A failure leaves out
 // empty; a caught exception is logged with the statement's status.

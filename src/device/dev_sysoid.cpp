@@ -76,8 +76,7 @@ int COskCommDBInternal::GetDevSysOID(unsigned int devid, std::string& sysOID) {
                   GetFullName("tbl_ResAttr").c_str(), kAttrSysOID, SqlInt(devid), kDevice);
     CommDBFrame frame(*this);
     return frame.Run(LeaseForm::kFlagged, kSysOIDError, [&](RWDBConnection& conn) {
-        RWDBResult result;
-        try {
+        return commdb::device::StatusOnException(frame, kSysOIDError, [&](RWDBResult& result) {
             return frame.ReadRows(
                 conn, sql, commdb::OnFailure(kSysOIDFailure, false), COMMDB_HERE,
                 [&](RWDBReader& reader) {
@@ -86,11 +85,7 @@ int COskCommDBInternal::GetDevSysOID(unsigned int devid, std::string& sysOID) {
                     sysOID = value.std();
                 },
                 1, &result);
-        } catch (...) {
-            frame.Log(kSysOIDError);
-            frame.PrintStatus(result.status(), COMMDB_HERE);
-            return static_cast<int>(DBRC_FAILURE);
-        }
+        });
     });
 }
 
@@ -120,8 +115,7 @@ int COskCommDBInternal::GetDevSysOIDAndProcID(const std::list<unsigned int>& dev
     CommDBFrame frame(*this);
     return frame.Run(LeaseForm::kFlagged, kSysOIDError, [&](RWDBConnection& conn) {
         devs.clear();
-        RWDBResult result;
-        try {
+        return commdb::device::StatusOnException(frame, kSysOIDError, [&](RWDBResult& result) {
             const int rc = frame.ReadRows(
                 conn, sql, commdb::OnFailure(kSysOIDFailure, false), COMMDB_HERE,
                 [&](RWDBReader& reader) {
@@ -141,11 +135,7 @@ int COskCommDBInternal::GetDevSysOIDAndProcID(const std::list<unsigned int>& dev
                 return rc;
             }
             return static_cast<int>(devs.size());
-        } catch (...) {
-            frame.Log(kSysOIDError);
-            frame.PrintStatus(result.status(), COMMDB_HERE);
-            return static_cast<int>(DBRC_FAILURE);
-        }
+        });
     });
 }
 

@@ -108,68 +108,58 @@ int COskCommDBInternal::GetAllDaemonProcID(std::list<unsigned short>& procIDs) {
 int COskCommDBInternal::GetDaemonProcIDByDevID(const std::list<unsigned int>& devids,
                                                std::map<unsigned int, unsigned short>& procIDs) {
     CommDBFrame frame(*this);
-    return frame.Run(
-        LeaseForm::kFlagged, "GetDaemonProcIDByDevID() error! ", [&](RWDBConnection& conn) {
-            procIDs.clear();
-            const bool with_table = devids.size() >= 2;
-            RWDBResult result;
-            int rc = 0;
-            try {
-                std::string filter = FormatSql("b.maintype = %d and ", kDevice);
-                if (devids.size() == 1) {
-                    filter = FormatSql("b.devid = %d and ", SqlInt(devids.front())) + filter;
-                } else if (with_table) {
-                    std::list<int> ids;
-                    for (const unsigned int id : devids) {
-                        ids.push_back(SqlInt(id));
-                    }
-                    rc = BulkInsertIntToTbl(&conn, kDevIdTable, "DevID", ids);
-                    if (rc < 0) {
-                        m_objDebugKit.RunLog(
-                            3, "GetDaemonProcIDByDevID:BulkInsertIntToTbl(%s) failure(%d).",
-                            kDevIdTable.data(), rc);
-                        rc = DBRC_FAILURE;
-                    } else {
-                        filter += FormatSql("b.devid in ( select %s from %s ) and ", "DevID",
-                                            kDevIdTable.data());
-                    }
+    const char* const error = "GetDaemonProcIDByDevID() error! ";
+    return frame.Run(LeaseForm::kFlagged, error, [&](RWDBConnection& conn) {
+        procIDs.clear();
+        const bool with_table = devids.size() >= 2;
+        const int rc = commdb::device::StatusOnException(frame, error, [&](RWDBResult& result) {
+            std::string filter = FormatSql("b.maintype = %d and ", kDevice);
+            if (devids.size() == 1) {
+                filter = FormatSql("b.devid = %d and ", SqlInt(devids.front())) + filter;
+            } else if (with_table) {
+                std::list<int> ids;
+                for (const unsigned int id : devids) {
+                    ids.push_back(SqlInt(id));
                 }
-                if (rc == 0) {
-                    const std::string sql = "select distinct b.devid, c.DaemonProcID" +
-                                            commdb::device::TypeJoinFrom(*this) + filter +
-                                            commdb::device::kTypeJoinCondition;
-                    rc = frame.ReadRows(
-                        conn, sql, commdb::OnFailure("GetDaemonProcIDByDevID() failure!", false),
-                        COMMDB_HERE,
-                        [&](RWDBReader& reader) {
-                            unsigned int id = 0;
-                            unsigned short proc = 0;
-                            reader >> id >> proc;
-                            procIDs.emplace(id, proc);
-                        },
-                        std::numeric_limits<std::size_t>::max(), &result);
-                    if (rc < 0) {
-                        procIDs.clear();
-                    } else {
-                        rc = static_cast<int>(procIDs.size());
-                    }
+                const int filled = BulkInsertIntToTbl(&conn, kDevIdTable, "DevID", ids);
+                if (filled < 0) {
+                    m_objDebugKit.RunLog(
+                        3, "GetDaemonProcIDByDevID:BulkInsertIntToTbl(%s) failure(%d).",
+                        kDevIdTable.data(), filled);
+                    return static_cast<int>(DBRC_FAILURE);
                 }
-            } catch (...) {
-                frame.Log("GetDaemonProcIDByDevID() error! ");
-                frame.PrintStatus(result.status(), COMMDB_HERE);
-                rc = DBRC_FAILURE;
+                filter +=
+                    FormatSql("b.devid in ( select %s from %s ) and ", "DevID", kDevIdTable.data());
             }
-            // Every path drops the table once its fill was tried, a failed fill too:
-            // a table left on a pooled connection would outlive the call.
-            if (with_table) {
-                frame.CatchAll("GetDaemonProcIDByDevID() error! ", commdb::ExceptionLog::kRunLog,
-                               [&] {
-                                   DropTempTable(conn, kDevIdTable);
-                                   return 0;
-                               });
+            const std::string sql = "select distinct b.devid, c.DaemonProcID" +
+                                    commdb::device::TypeJoinFrom(*this) + filter +
+                                    commdb::device::kTypeJoinCondition;
+            const int rows = frame.ReadRows(
+                conn, sql, commdb::OnFailure("GetDaemonProcIDByDevID() failure!", false),
+                COMMDB_HERE,
+                [&](RWDBReader& reader) {
+                    unsigned int id = 0;
+                    unsigned short proc = 0;
+                    reader >> id >> proc;
+                    procIDs.emplace(id, proc);
+                },
+                std::numeric_limits<std::size_t>::max(), &result);
+            if (rows < 0) {
+                procIDs.clear();
+                return rows;
             }
-            return rc;
+            return static_cast<int>(procIDs.size());
         });
+        // Every path drops the table once its fill was tried, a failed fill too:
+        // a table left on a pooled connection would outlive the call.
+        if (with_table) {
+            frame.CatchAll(error, commdb::ExceptionLog::kRunLog, [&] {
+                DropTempTable(conn, kDevIdTable);
+                return 0;
+            });
+        }
+        return rc;
+    });
 }
 
 int COskCommDBInternal::GetDaemonProcIDByDevID(unsigned int devid, unsigned short& procID) {
