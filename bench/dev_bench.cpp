@@ -13,66 +13,37 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine_fixture/engine_fixture.h"
+#include "bench_backend.h"
 #include "osk_commdb_engine.h"
 #include "rwdb/dialect.h"
 #include "test_schema/test_schema.h"
 
 namespace {
 
-using commdb::test::EngineConfig;
-using commdb::test::TestDatabase;
-
 constexpr int kDevices = 1000;
 const char kTsql[] = "select label from zemdb..tbl_Resource where devid = %d and maintype = %d";
 
-// One populated database per backend, made on first use and kept for the run.
-struct Fixture {
-    std::unique_ptr<TestDatabase> db;
-    std::unique_ptr<EngineConfig> config;
-};
-
-Fixture& Backend(const std::string& name) {
-    static std::map<std::string, Fixture> fixtures;
-    Fixture& f = fixtures[name];
-    if (!f.db) {
-        setenv("COMMDB_TEST_BACKEND", name.c_str(), 1);
-        f.db = TestDatabase::Create();
-        commdb::test::LoadSchema(*f.db);
-        std::string insert =
-            "insert into zemdb..tbl_Resource (dn, devid, label, maintype, subtype) values ";
-        for (int id = 1; id <= kDevices; ++id) {
-            insert += (id > 1 ? ",(" : "(") + std::string("'NE=") + std::to_string(id) + "', " +
-                      std::to_string(id) + ", 'device-" + std::to_string(id) + "', 1, 10)";
-        }
-        f.db->Exec(insert);
-        f.config = std::make_unique<EngineConfig>(f.db->info());
-        f.config->Json()["norv"]["commdb"]["pool"]["size"] = 16;
+void FillDevices(commdb::bench::Fixture& f) {
+    commdb::test::LoadSchema(*f.db);
+    std::string insert =
+        "insert into zemdb..tbl_Resource (dn, devid, label, maintype, subtype) values ";
+    for (int id = 1; id <= kDevices; ++id) {
+        insert += (id > 1 ? ",(" : "(") + std::string("'NE=") + std::to_string(id) + "', " +
+                  std::to_string(id) + ", 'device-" + std::to_string(id) + "', 1, 10)";
     }
-    return f;
+    f.db->Exec(insert);
+    f.config->Json()["norv"]["commdb"]["pool"]["size"] = 16;
 }
 
-// Points the singleton at one backend's database.
+commdb::bench::Fixture& Backend(const std::string& name) {
+    return commdb::bench::Backend(name, FillDevices);
+}
+
 COskCommDBEngine* FacadeOn(const std::string& name) {
-    static std::mutex mutex;  // threaded runs call this from every thread
-    std::lock_guard<std::mutex> lock(mutex);
-    static std::string current;
-    Fixture& f = Backend(name);
-    if (current != name) {
-        COskCommDBEngine::Destroy();
-        f.config->Apply();
-        current = name;
-    }
-    COskCommDBEngine* facade = COskCommDBEngine::Instance("Bench");
-    if (!COskCommDBEngine::InitCommDB("Bench", 3)) {
-        throw std::runtime_error("engine did not start on " + name);
-    }
-    return facade;
+    return commdb::bench::FacadeOn(name, FillDevices);
 }
 
-bool HavePostgres() {
-    return std::getenv("COMMDB_TEST_PG_HOST") != nullptr;
-}
+using commdb::bench::HavePostgres;
 
 std::string Sql(int devid, rwdb::Dialect dialect) {
     char text[256];
@@ -100,7 +71,7 @@ void BM_GetDevName_Facade(benchmark::State& state, const std::string& backend) {
 }
 
 void BM_GetDevName_RawSqlite(benchmark::State& state) {
-    Fixture& f = Backend("sqlite");
+    commdb::bench::Fixture& f = Backend("sqlite");
     sqlite3* raw = nullptr;
     sqlite3_open(":memory:", &raw);
     const std::string attach =
@@ -129,13 +100,7 @@ void BM_GetDevName_RawPostgres(benchmark::State& state) {
         state.SkipWithError("no PostgreSQL");
         return;
     }
-    Fixture& f = Backend("postgresql");
-    const std::string port = std::getenv("COMMDB_TEST_PG_PORT");
-    const char* keys[] = {"host", "port", "dbname", "user", nullptr};
-    const char* values[] = {std::getenv("COMMDB_TEST_PG_HOST"), port.c_str(),
-                            f.db->info().dbInfo.c_str(), std::getenv("COMMDB_TEST_PG_USER"),
-                            nullptr};
-    PGconn* raw = PQconnectdbParams(keys, values, 0);
+    PGconn* raw = commdb::bench::RawPostgres(Backend("postgresql"));
     std::string name;
     int id = 0;
     for (auto _ : state) {

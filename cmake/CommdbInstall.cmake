@@ -1,11 +1,9 @@
-include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 if(TARGET commdb)
   install(TARGETS commdb EXPORT commdbTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/commdb)
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/commdb)
   install(EXPORT commdbTargets NAMESPACE commdb:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/commdb)
   configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/commdbConfig.cmake.in
@@ -14,4 +12,13 @@ if(TARGET commdb)
     COMPATIBILITY SameMajorVersion)
   install(FILES ${PROJECT_BINARY_DIR}/commdbConfig.cmake ${PROJECT_BINARY_DIR}/commdbConfigVersion.cmake
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/commdb)
+
+  # The pkg-config file is written at install time: only then is the prefix known.
+  install(CODE "
+    set(COMMDB_PC_TEMPLATE \"${PROJECT_SOURCE_DIR}/cmake/commdb.pc.in\")
+    set(COMMDB_PC_OUTPUT \"${PROJECT_BINARY_DIR}/commdb.pc\")
+    set(COMMDB_PC_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+    set(COMMDB_PC_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+    set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/CommdbPkgConfig.cmake\")")
 endif()

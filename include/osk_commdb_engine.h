@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <set>
@@ -27,7 +28,7 @@ using SNACC::AsnDistinguishedResource;
 class COskCommDBEngine {
   public:
     // Selects the condition of the topology base readers.
-    enum _ETopoQueryMode : int {
+    enum _ETopoQueryMode : std::int32_t {
         TOPO_QUERY_ALL = 1,
         TOPO_QUERY_BY_PARENT_ID = 2,
         TOPO_QUERY_BY_SUBMAP_ID = 3,
@@ -123,6 +124,18 @@ class COskCommDBEngine {
     int GetDevLocationByDevID(unsigned int devid, std::list<std::string>& location);
 
     // ---- topology nodes ----
+    int GetBaseNode(_ETopoQueryMode mode, const std::string& key, std::list<NodeStruct>& nodes);
+    int GetNodesByFDN(std::list<std::string> fdns, std::list<NodeStruct>& nodes);
+    int GetViewNodeByObjID(std::list<int> objIDs, std::map<int, NodeStruct>& nodes,
+                           std::map<int, SubmapStruct>& submaps);
+    int GetQueryNodes(const _TMQueryData& query, std::list<NodeStruct>& nodes);
+    int GetNodeLabelByDevID(unsigned int devID, std::list<std::string>& labels);
+    int GetNodesBySubmapID(const std::string& submapID, std::list<NodeStruct>& nodes);
+    int GetSimNodesBySubmapID(const std::string& submapID, std::list<SimNodeStruct>& nodes);
+    int GetNodeIDsBySubmapID(const std::string& submapID, std::list<std::string>& nodeIDs);
+    int GetDevsInSubmap(std::string submapID, std::list<unsigned int>& devIDs);
+    int GetNodesByDevID(unsigned int devID, std::list<NodeStruct>& nodes);
+    int IsContainer(const std::string& nodeID);
 
     // ---- views, submaps and submap types ----
 

@@ -121,6 +121,29 @@ class COskCommDBInternal : public COskDBEngine {
     int GetDevLocationByDevID(unsigned int devid, std::list<std::string>& location);
 
     // ---- topology nodes ----
+    // Device nodes and containers by query mode: the number of nodes, or -1
+    // (not initialised, no connection, exception), -2 (statement or reader),
+    // -11 (a node id that names no FDN, mode 4). A failure leaves nodes empty.
+    int GetBaseNode(COskCommDBEngine::_ETopoQueryMode mode, const std::string& key,
+                    std::list<NodeStruct>& nodes);
+    // The role numbers of a role text, last piece first, -1 left out.
+    void ConvertNodeRoleType(const RWCString& text, std::list<int>& roles);
+    // 0 or more on success (the statement's result, not the number of nodes).
+    int GetNodesByFDN(std::list<std::string> fdns, std::list<NodeStruct>& nodes);
+    // Rows of every class by ObjID: submap classes into submaps, the rest into nodes.
+    int GetViewNodeByObjID(std::list<int> objIDs, std::map<int, NodeStruct>& nodes,
+                           std::map<int, SubmapStruct>& submaps);
+    // -11 when a column name is not an identifier; else the number of nodes or a code.
+    int GetQueryNodes(const _TMQueryData& query, std::list<NodeStruct>& nodes);
+    int GetNodeLabelByDevID(unsigned int devID, std::list<std::string>& labels);
+    int GetNodesBySubmapID(const std::string& submapID, std::list<NodeStruct>& nodes);
+    int GetSimNodesBySubmapID(const std::string& submapID, std::list<SimNodeStruct>& nodes);
+    int GetNodeIDsBySubmapID(const std::string& submapID, std::list<std::string>& nodeIDs);
+    // The result is the number of nodes; devIDs holds each device once, ascending.
+    int GetDevsInSubmap(std::string submapID, std::list<unsigned int>& devIDs);
+    int GetNodesByDevID(unsigned int devID, std::list<NodeStruct>& nodes);
+    // 1 container, 0 other node, -1 no node.
+    int IsContainer(const std::string& nodeID);
 
     // ---- views, submaps and submap types ----
 
@@ -211,6 +234,19 @@ class COskCommDBInternal : public COskDBEngine {
     void CopyListContent2Set(const std::list<unsigned int>& ids, std::set<unsigned int>& idSet);
 
     // ---- topology nodes (private) ----
+    friend struct TopoNodesTestAccess;  // tests reach the private node members
+    friend class TopoRows;              // V_TSNode rows into records (src/topology/node_rows.h)
+    // GetBaseNode on the caller's connection, which keeps the caller's
+    // temporary tables in reach.
+    int GetBaseNode(COskCommDBEngine::_ETopoQueryMode mode, const std::string& key,
+                    std::list<NodeStruct>& nodes, RWDBConnection* conn);
+    // Does nothing: -1.
+    int GetVirtualNode(const std::string& key, std::list<NodeStruct>& nodes, RWDBConnection* conn);
+    // Columns of V_TSNode and TSNode whose values are written as integers.
+    bool IsIntCol(const std::string& table, const std::string& column);
+    // The holder's submap id when the holder is a container or node class
+    // (1001..1999), else empty. No guard, no database.
+    std::string GetContainerID(int parentTopoClassID, const std::string& parentSubmapID);
 
     // ---- views, submaps and submap types (private) ----
 

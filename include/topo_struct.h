@@ -52,6 +52,18 @@ struct SubmapStruct {
     std::map<std::string, std::string> mapExtInfo;  // "PDN", "PContainerID"
 };
 
+// A node's holder and node id, for callers that need no more.
+struct SimNodeStruct {
+    std::string strParentSubmapID;
+    std::string strNodeID;
+};
+
+// Node query conditions: V_TSNode column name -> accepted values (as text).
+// A column with no value adds no condition.
+struct _TMQueryData {
+    std::map<std::string, std::list<std::string>> mapColumnValue;
+};
+
 // ---- views and submap types ----
 
 // ---- links, link attributes, link types and submap details ----

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 
 #include "settings/norv_setting.h"
@@ -76,11 +77,24 @@ std::string ProductResourceIDConvert::GetNEDNSeparator() {
 }
 
 std::string ProductResourceIDConvert::GetLocalNM() {
-    std::string name;
-    if (NORVSetting::Setting::instance()->getParamValue(kLocalNMKey, name) != 0 || name.empty()) {
-        return kDefaultLocalNM;
+    // Readers convert two FDNs per row: a settings lookup each time would cost
+    // more than the row itself, so each thread keeps the name until a reload.
+    struct Cached {
+        std::uint64_t generation = std::numeric_limits<std::uint64_t>::max();
+        std::string name;
+    };
+    thread_local Cached cached;
+    const std::uint64_t generation = NORVSetting::Setting::Generation();
+    if (cached.generation != generation) {
+        std::string name;
+        if (NORVSetting::Setting::instance()->getParamValue(kLocalNMKey, name) != 0 ||
+            name.empty()) {
+            name = kDefaultLocalNM;
+        }
+        cached.name = std::move(name);
+        cached.generation = generation;
     }
-    return name;
+    return cached.name;
 }
 
 int ProductResourceIDConvert::AdpResDN2FDN(const std::string& resDN, std::string& fdn) {

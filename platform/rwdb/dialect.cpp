@@ -173,7 +173,7 @@ class Translator {
                 return;
             }
             if (EqualsNoCase(word, "create") && dialect_ == Dialect::kSqlite &&
-                IndexOnQualifiedTable(end)) {
+                QualifiedIndex(end)) {
                 return;
             }
         }
@@ -217,9 +217,9 @@ class Translator {
         return name > table_end && At(name) == '#';
     }
 
-    // SQLite names an attached database on the index, not on its table:
-    // create [unique] index i on db..t(...) -> create [unique] index db.i on t(...).
-    bool IndexOnQualifiedTable(size_t after_word) {
+    // SQLite names the database on the index, not on its table:
+    // create [unique] index ix on db..t(c) -> create [unique] index db.ix on t(c).
+    bool QualifiedIndex(size_t after_word) {
         size_t i = SkipSpace(after_word);
         size_t word_end = NameEnd(i);
         if (EqualsNoCase(in_.substr(i, word_end - i), "unique")) {
@@ -229,27 +229,25 @@ class Translator {
         if (!EqualsNoCase(in_.substr(i, word_end - i), "index")) {
             return false;
         }
-        const size_t name = SkipSpace(word_end);
-        const size_t name_end = NameEnd(name);
-        if (name == word_end || name_end == name || !IsNameStart(At(name)) || At(name_end) == '.') {
-            return false;
-        }
-        const size_t on = SkipSpace(name_end);
+        const size_t index_begin = SkipSpace(word_end);
+        const size_t index_end = NameEnd(index_begin);
+        const size_t on = SkipSpace(index_end);
         const size_t on_end = NameEnd(on);
-        if (on == name_end || !EqualsNoCase(in_.substr(on, on_end - on), "on")) {
-            return false;
-        }
         const size_t db = SkipSpace(on_end);
         const size_t db_end = NameEnd(db);
-        if (db == on_end || db_end == db || !IsNameStart(At(db)) || At(db_end) != '.' ||
+        const size_t table_end = NameEnd(db_end + 2);
+        if (index_begin == word_end || index_end == index_begin || on == index_end ||
+            !IsNameStart(At(index_begin)) || !EqualsNoCase(in_.substr(on, on_end - on), "on") ||
+            db == on_end || db_end == db || !IsNameStart(At(db)) || At(db_end) != '.' ||
             At(db_end + 1) != '.' || !IsNameStart(At(db_end + 2))) {
             return false;
         }
-        out_.sql.append(in_.substr(pos_, name - pos_));
-        out_.sql.append(in_.substr(db, db_end - db));
+        out_.sql += in_.substr(pos_, index_begin - pos_);
+        out_.sql += in_.substr(db, db_end - db);
         out_.sql += '.';
-        out_.sql.append(in_.substr(name, db - name));
-        pos_ = db_end + 2;
+        out_.sql += in_.substr(index_begin, db - index_begin);
+        out_.sql += in_.substr(db_end + 2, table_end - db_end - 2);
+        pos_ = table_end;
         return true;
     }
 

@@ -272,6 +272,55 @@ int COskCommDBEngine::GetDevLocationByDevID(unsigned int devid, std::list<std::s
 
 // ---- topology nodes ----
 
+int COskCommDBEngine::GetBaseNode(_ETopoQueryMode mode, const std::string& key,
+                                  std::list<NodeStruct>& nodes) {
+    return Engine()->GetBaseNode(mode, key, nodes);
+}
+
+int COskCommDBEngine::GetNodesByFDN(std::list<std::string> fdns, std::list<NodeStruct>& nodes) {
+    return Engine()->GetNodesByFDN(fdns, nodes);
+}
+
+int COskCommDBEngine::GetViewNodeByObjID(std::list<int> objIDs, std::map<int, NodeStruct>& nodes,
+                                         std::map<int, SubmapStruct>& submaps) {
+    return Engine()->GetViewNodeByObjID(objIDs, nodes, submaps);
+}
+
+int COskCommDBEngine::GetQueryNodes(const _TMQueryData& query, std::list<NodeStruct>& nodes) {
+    return Engine()->GetQueryNodes(query, nodes);
+}
+
+int COskCommDBEngine::GetNodeLabelByDevID(unsigned int devID, std::list<std::string>& labels) {
+    return Engine()->GetNodeLabelByDevID(devID, labels);
+}
+
+int COskCommDBEngine::GetNodesBySubmapID(const std::string& submapID,
+                                         std::list<NodeStruct>& nodes) {
+    return Engine()->GetNodesBySubmapID(submapID, nodes);
+}
+
+int COskCommDBEngine::GetSimNodesBySubmapID(const std::string& submapID,
+                                            std::list<SimNodeStruct>& nodes) {
+    return Engine()->GetSimNodesBySubmapID(submapID, nodes);
+}
+
+int COskCommDBEngine::GetNodeIDsBySubmapID(const std::string& submapID,
+                                           std::list<std::string>& nodeIDs) {
+    return Engine()->GetNodeIDsBySubmapID(submapID, nodeIDs);
+}
+
+int COskCommDBEngine::GetDevsInSubmap(std::string submapID, std::list<unsigned int>& devIDs) {
+    return Engine()->GetDevsInSubmap(submapID, devIDs);
+}
+
+int COskCommDBEngine::GetNodesByDevID(unsigned int devID, std::list<NodeStruct>& nodes) {
+    return Engine()->GetNodesByDevID(devID, nodes);
+}
+
+int COskCommDBEngine::IsContainer(const std::string& nodeID) {
+    return Engine()->IsContainer(nodeID);
+}
+
 // ---- views, submaps and submap types ----
 
 // ---- submap walks, submap ids and links ----

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 #include "log/norv_output.h"
 
@@ -23,8 +24,8 @@ std::string FormatSql(const char* format, ...) {
     return text;
 }
 
-BulkRows::BulkRows(RWDBBulkReader& reader, std::initializer_list<Column> columns)
-    : reader_(reader), kinds_(columns) {
+BulkRows::BulkRows(RWDBBulkReader& reader, std::vector<Column> columns)
+    : reader_(reader), kinds_(std::move(columns)) {
     // Buffers must not move once bound, so size both vectors before binding.
     std::size_t ints = 0;
     for (Column kind : kinds_) {

@@ -53,7 +53,9 @@ class BulkRows {
   public:
     static constexpr std::size_t kFetchRows = 200;
 
-    BulkRows(RWDBBulkReader& reader, std::initializer_list<Column> columns);
+    BulkRows(RWDBBulkReader& reader, std::initializer_list<Column> columns)
+        : BulkRows(reader, std::vector<Column>(columns)) {}
+    BulkRows(RWDBBulkReader& reader, std::vector<Column> columns);
     // Rows in the next fetch; 0 at the end or after a failed fetch (see Failed).
     std::size_t Fetch();
     // A NULL int reads as 0.

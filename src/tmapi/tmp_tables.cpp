@@ -132,11 +132,25 @@ class TempTableFiller {
     }
 
     CommDBFrame& Frame() { return frame_; }
+    void Drop(const RWDBConnection& conn, const RWCString& table) {
+        engine_.DropTempTable(conn, table);
+    }
 
   private:
     COskCommDBInternal& engine_;
     CommDBFrame frame_;
 };
+
+commdb::TempTableDrops::~TempTableDrops() {
+    TempTableFiller filler(engine_);
+    for (const RWCString& table : tables_) {
+        try {
+            filler.Drop(conn_, table);
+        } catch (...) {
+            // A destructor must not throw; the next fill of the name drops it first.
+        }
+    }
+}
 
 namespace {
 

@@ -1,7 +1,7 @@
 -- The topology database: views, map objects and links.
 --
 -- Same rules as zemdb.sql: portable T-SQL, qualified names, int, varchar(n)
--- and text only, no keys.
+-- and text only, no keys; indexes where a reader selects.
 --
 -- Object classes by TopoClassID: 1-999 submap, 1001-1999 device node (a
 -- container when Category is 1), 3001 the main view in TSView. ParentID is the
@@ -42,6 +42,12 @@ create table topodb..TSNode (
     Alias varchar(255),
     Origin int
 );
+
+-- The node readers select by these columns; V_TSNode joins on ObjID.
+create index TSNode_ObjID on topodb..TSNode(ObjID);
+create index TSNode_ParentID on topodb..TSNode(ParentID);
+create index TSNode_ProductFDN on topodb..TSNode(ProductFDN);
+create index TSNode_ViewID on topodb..TSNode(ViewID);
 
 -- What the readers see of TSNode: every object with its holder's FDN and class
 -- taken from the holder's row, so the two can never disagree. ObjID must be

@@ -5,7 +5,7 @@
 //   db..table            -> db.table (attached database / schema)
 //   #name                -> "#name" (a session temp table, same spelling everywhere)
 //   create table #name   -> create temp table "#name"
-//   create index i on db..t -> SQLite: create index db.i on t (PostgreSQL: db.t)
+//   create index ix on db..t -> SQLite: create index db.ix on t (PostgreSQL: db.t)
 //   NVARCHAR(n)          -> varchar(n)
 //   convert(int, x)      -> an int when x is optional blanks, an optional sign and
 //                           digits within int32, optional blanks; else NULL

@@ -15,6 +15,7 @@
 #ifndef COMMDB_SETTINGS_NORV_SETTING_H
 #define COMMDB_SETTINGS_NORV_SETTING_H
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,6 +48,10 @@ class Setting {
 
     // Reads the configuration again (COMMDB_CONFIG included). For tests.
     static void Reload();
+
+    // Changes whenever Reload has replaced the document, so that a caller may
+    // keep a value it read until then. A lock-free read.
+    static std::uint64_t Generation();
 
     // A copy of the value at key (any JSON type), or nothing.
     std::optional<nlohmann::json> Find(const std::string& key) const;
