@@ -10,19 +10,15 @@
 #include <cstdlib>
 #include <list>
 #include <map>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "engine_fixture/engine_fixture.h"
-#include "osk_commdb_engine.h"
+#include "bench_backend.h"
 #include "rwdb/dialect.h"
-#include "test_schema/test_schema.h"
 
 namespace {
 
-using commdb::test::EngineConfig;
-using commdb::test::TestDatabase;
+using commdb::bench::Fixture;
 
 constexpr int kDevices = 100000;
 constexpr int kListIds = 10000;
@@ -65,7 +61,8 @@ std::list<unsigned int> ListIds() {
 
 // 100 000 devices with an IP, a MAC, a label and a version each; a catalogue
 // of every type and version. Loaded in one bulk insert per table.
-void Populate(TestDatabase& db) {
+void Populate(Fixture& f) {
+    commdb::test::TestDatabase& db = *f.db;
     commdb::test::LoadSchema(db);
     RWDBDatabase database = db.Open();
     RWDBConnection conn = database.connection();
@@ -110,39 +107,16 @@ void Populate(TestDatabase& db) {
     db.Exec("analyze zemdb..tbl_DevType");
 }
 
-struct Fixture {
-    std::unique_ptr<TestDatabase> db;
-    std::unique_ptr<EngineConfig> config;
-};
-
 Fixture& Backend(const std::string& name) {
-    static std::map<std::string, Fixture> fixtures;
-    Fixture& f = fixtures[name];
-    if (!f.db) {
-        f.db = TestDatabase::CreateOn(name);
-        Populate(*f.db);
-        f.config = std::make_unique<EngineConfig>(f.db->info());
-    }
-    return f;
+    return commdb::bench::Backend(name, Populate);
 }
 
 COskCommDBEngine* FacadeOn(const std::string& name) {
-    static std::string current;
-    Fixture& f = Backend(name);
-    if (current != name) {
-        COskCommDBEngine::Destroy();
-        f.config->Apply();
-        current = name;
-    }
-    COskCommDBEngine* facade = COskCommDBEngine::Instance("Bench");
-    if (!COskCommDBEngine::InitCommDB("Bench", 3)) {
-        throw std::runtime_error("engine did not start on " + name);
-    }
-    return facade;
+    return commdb::bench::FacadeOn(name, Populate);
 }
 
 bool Skip(benchmark::State& state, const std::string& backend) {
-    if (backend == "postgresql" && std::getenv("COMMDB_TEST_PG_HOST") == nullptr) {
+    if (backend == "postgresql" && !commdb::bench::HavePostgres()) {
         state.SkipWithError("no PostgreSQL");
         return true;
     }
@@ -215,12 +189,7 @@ class RawSqlite {
 class RawPostgres {
   public:
     RawPostgres() {
-        const std::string port = std::getenv("COMMDB_TEST_PG_PORT");
-        const char* keys[] = {"host", "port", "dbname", "user", nullptr};
-        const char* values[] = {std::getenv("COMMDB_TEST_PG_HOST"), port.c_str(),
-                                Backend("postgresql").db->info().dbInfo.c_str(),
-                                std::getenv("COMMDB_TEST_PG_USER"), nullptr};
-        conn_ = PQconnectdbParams(keys, values, 0);
+        conn_ = commdb::bench::RawPostgres(Backend("postgresql"));
         PQsetNoticeProcessor(
             conn_, [](void*, const char*) {}, nullptr);
         // The kit's session function for convert(int, x), so that the SQL is the same.

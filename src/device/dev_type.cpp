@@ -7,6 +7,7 @@
 #include "device/dev_sql.h"
 #include "osk_commdb_internal.h"
 #include "tmapi/query_frame.h"
+#include "tmapi/tmp_tables.h"
 
 using commdb::FormatSql;
 using commdb::LeaseForm;
@@ -111,16 +112,19 @@ int COskCommDBInternal::GetDaemonProcIDByDevID(const std::list<unsigned int>& de
     const char* const error = "GetDaemonProcIDByDevID() error! ";
     return frame.Run(LeaseForm::kFlagged, error, [&](RWDBConnection& conn) {
         procIDs.clear();
-        const bool with_table = devids.size() >= 2;
-        const int rc = commdb::device::StatusOnException(frame, error, [&](RWDBResult& result) {
+        // Every path drops the table once its fill was tried, a failed fill too:
+        // a table left on a pooled connection would outlive the call.
+        commdb::TempTableDrops drops(*this, conn);
+        return commdb::device::StatusOnException(frame, error, [&](RWDBResult& result) {
             std::string filter = FormatSql("b.maintype = %d and ", kDevice);
             if (devids.size() == 1) {
                 filter = FormatSql("b.devid = %d and ", SqlInt(devids.front())) + filter;
-            } else if (with_table) {
+            } else if (devids.size() >= 2) {
                 std::list<int> ids;
                 for (const unsigned int id : devids) {
                     ids.push_back(SqlInt(id));
                 }
+                drops.Record(kDevIdTable);
                 const int filled = BulkInsertIntToTbl(&conn, kDevIdTable, "DevID", ids);
                 if (filled < 0) {
                     m_objDebugKit.RunLog(
@@ -150,15 +154,6 @@ int COskCommDBInternal::GetDaemonProcIDByDevID(const std::list<unsigned int>& de
             }
             return static_cast<int>(procIDs.size());
         });
-        // Every path drops the table once its fill was tried, a failed fill too:
-        // a table left on a pooled connection would outlive the call.
-        if (with_table) {
-            frame.CatchAll(error, commdb::ExceptionLog::kRunLog, [&] {
-                DropTempTable(conn, kDevIdTable);
-                return 0;
-            });
-        }
-        return rc;
     });
 }
 
