@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "commdb_types.h"
 #include "dev_struct.h"
@@ -22,7 +23,9 @@
 
 namespace SNACC {
 class AsnDistinguishedResource;
+class AsnDefaultSnmpPara;
 }  // namespace SNACC
+using SNACC::AsnDefaultSnmpPara;
 using SNACC::AsnDistinguishedResource;
 
 class COskCommDBEngine {
@@ -138,6 +141,29 @@ class COskCommDBEngine {
     int IsContainer(const std::string& nodeID);
 
     // ---- views, submaps and submap types ----
+    int LoadAllView(std::list<ViewStruct>& views);
+    int GetMainView(ViewStruct& view);
+    int GetViewByTypeID(int typeID, ViewStruct& view);
+    int GetBaseSubmap(_ETopoQueryMode mode, const std::string& key,
+                      std::map<std::string, SubmapStruct>& out);
+    int GetBaseSubmapAndContainer(std::map<std::string, SubmapStruct>& out);
+    int GetBulkSubmapAndContainerInfo(const std::list<std::string>& ids,
+                                      std::map<std::string, SubmapStruct>& result,
+                                      std::map<std::string, SubmapStruct>& snapshot);
+    int GetBulkSubmapAndContainerInfo(const std::list<std::string>& ids,
+                                      std::map<std::string, SubmapStruct>& result);
+    int GetBulkSubmapInfo(const std::list<std::string>& ids,
+                          std::map<std::string, SubmapStruct>& out);
+    int GetTopoSubmap(const std::string& condition, std::list<SubmapStruct>& out,
+                      class RWDBConnection* connection);
+    int GetSubmapsBySubmapID(std::list<std::string> ids, std::list<SubmapStruct>& out);
+    int GetSubmapsByID(int queryType, std::list<std::string> ids, std::list<SubmapStruct>& out);
+    int GetSubmapTypeByTypeID(int typeID, SubmapTypeStruct& type);
+    int LoadAllSubmapType(std::map<int, SubmapTypeStruct>& types);
+    int GetNodeStatusByNodeID(const std::string& nodeID, int& status);
+    int AdpSubmapID2FDN(const std::string& submapID, std::string& fdn, int& viewID);
+    int AdpFDN2SubmapID(const std::string& fdn, int viewID, std::string& submapID);
+    int AdpLinkLRObj2LRDN(int objType, const std::string& obj, std::string& out);
 
     // ---- submap walks, submap ids and links ----
 
@@ -190,6 +216,15 @@ class COskCommDBEngine {
     int GetDevTypeIDByDevSysOID(const std::string& sysOID, unsigned short& typeID);
 
     // ---- SNMP parameters and IP interface tables ----
+    // Clear secrets reach the caller only in the records of out.
+    int GetDevSNMPPara(const std::list<unsigned int>& ids, std::list<stDevSNMPPara>& out);
+    int GetAllSNMPDevID(std::list<unsigned int>& out);
+    // Always -1: there are no SSL parameters to read.
+    int GetDevSSLPara(const std::list<unsigned int>& ids, std::list<stDevSSLPara>& out);
+    int GetDftSNMPPara(const std::list<_DftSnmpParaKey>& keys, int userID,
+                       std::list<AsnDefaultSnmpPara>& out);
+    int GetDevIPIfInfo(const std::list<unsigned int>& ids,
+                       std::map<unsigned int, std::list<IPIfTab>>& out);
 
     // ---- zone strings and device zones ----
 
@@ -199,7 +234,8 @@ class COskCommDBEngine {
 
     // ---- record dumps ----
 
-    static std::string m_strModule;
+    // Written by every construction, read by every facade call.
+    static CPublishedText m_strModule;
 
   protected:
     explicit COskCommDBEngine(const std::string& module);

@@ -4,7 +4,10 @@
 // containers. Result codes: commdb_types.h.
 //
 // Threads: query members take no lock and may run on many threads at once;
-// the fields they read are written only while initialising, under m_dbMutex.
+// the fields they read are written only while initialising, under m_dbMutex,
+// and published so that readers never see half a value. While one thread
+// makes a start attempt, calls on other threads fail at once instead of
+// queuing behind it.
 #pragma once
 
 #include <atomic>
@@ -13,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "commdb_types.h"
 #include "osk_commdb_engine.h"
@@ -25,8 +29,10 @@
 
 namespace SNACC {
 class AsnDistinguishedResource;
+class AsnDefaultSnmpPara;
 class AsnOcts;
 }  // namespace SNACC
+using SNACC::AsnDefaultSnmpPara;
 using SNACC::AsnDistinguishedResource;
 using SNACC::AsnOcts;
 namespace NORVsac {
@@ -146,6 +152,41 @@ class COskCommDBInternal : public COskDBEngine {
     int IsContainer(const std::string& nodeID);
 
     // ---- views, submaps and submap types ----
+    int LoadAllView(std::list<ViewStruct>& views);
+    // 1 and the record written, 0 (record untouched) when no view has the class.
+    int GetViewByTypeID(int typeID, ViewStruct& view);
+    int GetMainView(ViewStruct& view);
+    int GetBaseSubmap(COskCommDBEngine::_ETopoQueryMode mode, const std::string& key,
+                      std::map<std::string, SubmapStruct>& out);
+    // Every submap and container, by submap id.
+    int GetBaseSubmapAndContainer(std::map<std::string, SubmapStruct>& out);
+    // One load, then the Paths worked out in memory: ancestors, or descendants
+    // after the "BySubmapIDRecursive" marker. snapshot: the load before any
+    // Path was filled, kept on failure.
+    int GetBulkSubmapAndContainerInfo(const std::list<std::string>& ids,
+                                      std::map<std::string, SubmapStruct>& result,
+                                      std::map<std::string, SubmapStruct>& snapshot);
+    int GetBulkSubmapAndContainerInfo(const std::list<std::string>& ids,
+                                      std::map<std::string, SubmapStruct>& result);
+    // As GetBulkSubmapAndContainerInfo, submaps only.
+    int GetBulkSubmapInfo(const std::list<std::string>& ids,
+                          std::map<std::string, SubmapStruct>& out);
+    // queryType 0: submap ids, 1: submap FDNs; no id: every submap.
+    int GetSubmapsByID(int queryType, std::list<std::string> ids, std::list<SubmapStruct>& out);
+    int GetSubmapsBySubmapID(std::list<std::string> ids, std::list<SubmapStruct>& out);
+    // The submaps whose FDN is no dn of tbl_sn; condition is the caller's SQL
+    // tail on the view "a". connection is not used: the member leases its own.
+    int GetTopoSubmap(const std::string& condition, std::list<SubmapStruct>& out,
+                      class RWDBConnection* connection);
+    int LoadAllSubmapType(std::map<int, SubmapTypeStruct>& types);
+    // Reads the whole type table on every call.
+    int GetSubmapTypeByTypeID(int typeID, SubmapTypeStruct& type);
+    // Always 1 with status 0.
+    int GetNodeStatusByNodeID(const std::string& nodeID, int& status);
+    int AdpSubmapID2FDN(const std::string& submapID, std::string& fdn, int& viewID);
+    int AdpFDN2SubmapID(const std::string& fdn, int viewID, std::string& submapID);
+    // objType 0: a node id; any other: a submap id.
+    int AdpLinkLRObj2LRDN(int objType, const std::string& obj, std::string& out);
 
     // ---- submap walks, submap ids and links ----
 
@@ -198,6 +239,17 @@ class COskCommDBInternal : public COskDBEngine {
     int GetDevTypeIDByDevSysOID(const std::string& sysOID, unsigned short& typeID);
 
     // ---- SNMP parameters and IP interface tables ----
+    // Clear secrets reach the caller only in the records of out.
+    int GetDevSNMPPara(const std::list<unsigned int>& ids, std::list<stDevSNMPPara>& out);
+    int GetAllSNMPDevID(std::list<unsigned int>& out);
+    // Always -1: there are no SSL parameters to read.
+    int GetDevSSLPara(const std::list<unsigned int>& ids, std::list<stDevSSLPara>& out);
+    int GetDftSNMPPara(const std::list<_DftSnmpParaKey>& keys, int userID,
+                       std::list<AsnDefaultSnmpPara>& out);
+    int GetDevIPIfInfo(const std::list<unsigned int>& ids,
+                       std::map<unsigned int, std::list<IPIfTab>>& out);
+    // Appends the dn of every device whose SNMPv3 engine id is engineID.
+    int GetDNbyEngineID(const std::string& engineID, std::vector<std::string>& out);
 
     // ---- zone strings and device zones ----
 
@@ -207,7 +259,8 @@ class COskCommDBInternal : public COskDBEngine {
 
     // ---- record dumps ----
 
-    static std::string m_strModule;
+    // Written by every construction, read by every facade call.
+    static CPublishedText m_strModule;
     static std::atomic<NORVsac::ProductResourceIDConvert*> m_objResIDConvert;
 
   protected:
@@ -221,6 +274,11 @@ class COskCommDBInternal : public COskDBEngine {
     friend struct CommDBInternalTestAccess;  // tests reach the private helpers
 
     bool InitEnv(int n);
+    // One start attempt under m_dbMutex, with its trace texts; its lines are
+    // written only when they differ from the previous attempt's.
+    void StartAttempt(const char* ok_trace, const char* error_trace);
+    // The not-initialised trace, once per change of the start attempts' outcome.
+    void TraceNotInitialised();
     std::string FiltSql(const std::string& text, bool like);
     int AppendIntBySql(RWDBConnection* conn, const RWCString& sql, std::list<int>& out);
     int BulkInsertToTbl(const RWDBConnection* conn, const RWCString& table,
@@ -249,6 +307,11 @@ class COskCommDBInternal : public COskDBEngine {
     std::string GetContainerID(int parentTopoClassID, const std::string& parentSubmapID);
 
     // ---- views, submaps and submap types (private) ----
+    // Both overloads of GetBulkSubmapAndContainerInfo; a NULL snapshot is not
+    // copied. The walks themselves are src/topology/submap_tree.h.
+    int LoadSubmapTree(const std::list<std::string>& ids,
+                       std::map<std::string, SubmapStruct>& result,
+                       std::map<std::string, SubmapStruct>* snapshot);
 
     // ---- submap walks, submap ids and links (private) ----
 
@@ -270,8 +333,11 @@ class COskCommDBInternal : public COskDBEngine {
 
     std::unique_ptr<RWDBDatabase> m_poDbase;
     exam::CDebugKit m_objDebugKit;
-    std::string m_strZEMDBName;
-    std::string m_strTMDBName;
+    // Rewritten by a retrying start while other threads build SQL from them.
+    CPublishedText m_strZEMDBName;
+    CPublishedText m_strTMDBName;
+    std::string m_strLastStartLines;  // under m_dbMutex: the last attempt's lines
+    std::atomic<bool> m_bNotInitialisedTraced{false};
 
     static std::atomic<COskCommDBInternal*> _instance;
     static ACE_Recursive_Thread_Mutex m_dbMutex;

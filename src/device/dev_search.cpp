@@ -1,6 +1,5 @@
 // Device searches: device ids by type, daemon process, address, attribute
 // value, a fragment of an address text, or an id range.
-#include <cstddef>
 #include <limits>
 #include <list>
 #include <string>
@@ -15,7 +14,6 @@ using commdb::SqlInt;
 using commdb::device::kAttrVersion;
 using commdb::device::kDevice;
 using commdb::device::ListFill;
-using commdb::device::Named;
 using commdb::device::ReadList;
 using commdb::device::Texts;
 using commdb::device::WithText;
@@ -33,8 +31,9 @@ unsigned int TakeId(RWDBReader& reader) {
     return id;
 }
 
-int ReadIds(COskCommDBInternal& engine, const Texts& texts, const std::string& sql,
-            std::list<unsigned int>& devids, ListFill fill = commdb::device::kReplace) {
+template <class Sql>
+int ReadIds(COskCommDBInternal& engine, Texts texts, Sql&& sql, std::list<unsigned int>& devids,
+            ListFill fill = commdb::device::kReplace) {
     return ReadList(engine, texts, sql, fill, devids, TakeId);
 }
 
@@ -42,6 +41,13 @@ int ReadIds(COskCommDBInternal& engine, const Texts& texts, const std::string& s
 std::string DevicesOfDaemon(COskCommDBInternal& engine, unsigned short procID) {
     return "select distinct b.devid" + commdb::device::TypeJoinFrom(engine) +
            commdb::device::kTypeJoinCondition + FormatSql(" and c.DaemonProcID = %d", procID);
+}
+
+// The devices whose attribute attrID equals value.
+std::string ByValueSql(COskCommDBInternal& engine, int attrID, const std::string& value) {
+    return WithText(FormatSql("select distinct devid from %s where maintype = %d and value = '",
+                              engine.GetFullName("tbl_ResAttr").c_str(), kDevice),
+                    value, FormatSql("' and attrid = %d", attrID));
 }
 
 // The device ids whose attribute attrID is like '%text%'.
@@ -56,11 +62,9 @@ std::string FuzzySql(COskCommDBInternal& engine, const char* select, const std::
 
 int COskCommDBInternal::GetDevIDByAttrValue(int attrID, const std::string& value,
                                             std::list<unsigned int>& devids) {
-    const std::string sql =
-        WithText(FormatSql("select distinct devid from %s where maintype = %d and value = '",
-                           GetFullName("tbl_ResAttr").c_str(), kDevice),
-                 value, FormatSql("' and attrid = %d", attrID));
-    return ReadIds(*this, Named("GetDevIDByAttrValue"), sql, devids);
+    return ReadIds(
+        *this, {"GetDevIDByAttrValue() failure!", "GetDevIDByAttrValue() error! "},
+        [&] { return ByValueSql(*this, attrID, value); }, devids);
 }
 
 int COskCommDBInternal::GetDevIDByDevIPEx(const std::string& ip, std::list<unsigned int>& devids) {
@@ -85,106 +89,120 @@ int COskCommDBInternal::GetDevIDByDevIP(const std::string& ip, unsigned int& dev
 int COskCommDBInternal::GetDevIDByDevTypeID(unsigned short typeID, unsigned short versionID,
                                             std::list<unsigned int>& devids) {
     // The version is compared as text: a stored "07" is not version 7.
-    const std::string sql = FormatSql(
-        "select distinct devid from %s where maintype = %d and subtype = %d and attrid = %d and "
-        "value = '%d'",
-        GetFullName("tbl_ResAttr").c_str(), kDevice, typeID, kAttrVersion, versionID);
-    return ReadIds(*this, Named("GetDevIDByDevTypeID"), sql, devids);
+    return ReadIds(
+        *this, {"GetDevIDByDevTypeID() failure!", "GetDevIDByDevTypeID() error! "},
+        [&] {
+            return FormatSql(
+                "select distinct devid from %s where maintype = %d and subtype = %d and attrid = "
+                "%d and value = '%d'",
+                GetFullName("tbl_ResAttr").c_str(), kDevice, typeID, kAttrVersion, versionID);
+        },
+        devids);
 }
 
 int COskCommDBInternal::GetDevIDByDevTypeID(unsigned short typeID,
                                             std::list<unsigned int>& devids) {
-    const std::string table = GetFullName("tbl_Resource");
-    const std::string sql =
-        typeID == 0 ? FormatSql("select devid from %s where maintype = %d ", table.c_str(), kDevice)
-                    : FormatSql("select devid from %s where maintype = %d and subtype = %d",
-                                table.c_str(), kDevice, typeID);
-    return ReadIds(*this, {"GetDevIDByDevTypeID(() failure!", "GetDevIDByDevTypeID() error! "}, sql,
-                   devids);
+    return ReadIds(
+        *this, {"GetDevIDByDevTypeID(() failure!", "GetDevIDByDevTypeID() error! "},
+        [&] {
+            const std::string table = GetFullName("tbl_Resource");
+            return typeID == 0 ? FormatSql("select devid from %s where maintype = %d ",
+                                           table.c_str(), kDevice)
+                               : FormatSql(
+                                     "select devid from %s where maintype = %d and "
+                                     "subtype = %d",
+                                     table.c_str(), kDevice, typeID);
+        },
+        devids);
 }
 
 int COskCommDBInternal::GetDevIDByDaemonProcID(unsigned short procID,
                                                std::list<unsigned int>& devids) {
-    return ReadIds(*this, Named("GetDevIDByDaemonProcID"), DevicesOfDaemon(*this, procID), devids);
+    return ReadIds(
+        *this, {"GetDevIDByDaemonProcID() failure!", "GetDevIDByDaemonProcID() error! "},
+        [&] { return DevicesOfDaemon(*this, procID); }, devids);
 }
 
 int COskCommDBInternal::GetDevIDandStatusByDaemonProcID(unsigned short procID,
                                                         std::list<DevStatus>& devs) {
     // Without the outer parentheses T-SQL allows: SQLite refuses a statement
     // that starts with one, and the rows are the same.
-    return ReadList(*this, Named("GetDevIDandStatusByDaemonProcID"), DevicesOfDaemon(*this, procID),
-                    commdb::device::kReplace, devs, [](RWDBReader& reader) {
-                        DevStatus status;
-                        status.ulDevID = TakeId(reader);
-                        return status;
-                    });
+    return ReadList(
+        *this,
+        {"GetDevIDandStatusByDaemonProcID() failure!", "GetDevIDandStatusByDaemonProcID() error! "},
+        [&] { return DevicesOfDaemon(*this, procID); }, commdb::device::kReplace, devs,
+        [](RWDBReader& reader) {
+            DevStatus status;
+            status.ulDevID = TakeId(reader);
+            return status;
+        });
 }
 
 int COskCommDBInternal::GetDevIDByDevMAC(const std::string& mac, unsigned int& devid) {
-    const Texts texts = Named("GetDevIDByDevMAC");
-    const std::string sql =
-        WithText(FormatSql("select distinct devid from %s where maintype = %d and value = '",
-                           GetFullName("tbl_ResAttr").c_str(), kDevice),
-                 mac, FormatSql("' and attrid = %d", kAttrMAC));
-    CommDBFrame frame(*this);
-    return frame.Run(LeaseForm::kFlagged, texts.error.c_str(), [&](RWDBConnection& conn) {
-        return frame.ReadRows(
-            conn, sql, texts.failure.c_str(), COMMDB_HERE,
-            [&](RWDBReader& reader) { reader >> devid; }, 1);
-    });
+    return commdb::device::FirstRow(
+        *this, {"GetDevIDByDevMAC() failure!", "GetDevIDByDevMAC() error! "},
+        [&] { return ByValueSql(*this, kAttrMAC, mac); },
+        [&](RWDBReader& reader) { reader >> devid; });
 }
 
 int COskCommDBInternal::GetDevIDByDevIPAndPort(const std::string& ip, unsigned int port,
                                                unsigned int& devid) {
-    const std::string table = GetFullName("tbl_ResAttr");
-    const std::string sql = WithText(
-        FormatSql("select distinct devid from %s where  maintype = %d and value = '%d' and "
-                  "attrid = %d and devid in (select distinct devid from %s where maintype = %d "
-                  "and value = '",
-                  table.c_str(), kDevice, static_cast<int>(port), kAttrPort, table.c_str(),
-                  kDevice),
-        ip, FormatSql("' and attrid = %d )", kAttrIP));
     CommDBFrame frame(*this);
-    return frame.Run(LeaseForm::kPlain, "GetDevIDByDevIPAndPort() error! ",
-                     [&](RWDBConnection& conn) {
-                         return commdb::device::StatusOnException(
-                             frame, "GetDevIDByDevIPAndPort() error! ", [&](RWDBResult& result) {
-                                 return frame.ReadRows(
-                                     conn, sql, commdb::OnFailure(nullptr), COMMDB_HERE,
-                                     [&](RWDBReader& reader) { reader >> devid; }, 1, &result);
-                             });
-                     });
+    const char* const error = "GetDevIDByDevIPAndPort() error! ";
+    return frame.Run(LeaseForm::kPlain, error, [&](RWDBConnection& conn) {
+        return commdb::device::StatusOnException(frame, error, [&](RWDBResult& result) {
+            const std::string table = GetFullName("tbl_ResAttr");
+            const std::string sql = WithText(
+                FormatSql("select distinct devid from %s where  maintype = %d and value = '%d' "
+                          "and attrid = %d and devid in (select distinct devid from %s where "
+                          "maintype = %d and value = '",
+                          table.c_str(), kDevice, static_cast<int>(port), kAttrPort, table.c_str(),
+                          kDevice),
+                ip, FormatSql("' and attrid = %d )", kAttrIP));
+            // The SQL and the status only: this member logs no failure text.
+            return frame.ReadRows(
+                conn, sql, commdb::OnFailure(nullptr), COMMDB_HERE,
+                [&](RWDBReader& reader) { reader >> devid; }, 1, &result);
+        });
+    });
 }
 
 int COskCommDBInternal::GetDevIDByDevMACFuzzy(const std::string& text,
                                               std::list<unsigned int>& devids) {
-    return ReadIds(*this, Named("GetDevIDByDevMACFuzzy"),
-                   FuzzySql(*this, "select distinct devid", text, kAttrMAC), devids,
-                   commdb::device::kAppend);
+    return ReadIds(
+        *this, {"GetDevIDByDevMACFuzzy() failure!", "GetDevIDByDevMACFuzzy() error! "},
+        [&] { return FuzzySql(*this, "select distinct devid", text, kAttrMAC); }, devids,
+        commdb::device::kAppend);
 }
 
 int COskCommDBInternal::GetDevIDByDevIPFuzzy(const std::string& text,
                                              std::list<unsigned int>& devids) {
-    return ReadIds(*this, Named("GetDevIDByDevIPFuzzy"),
-                   FuzzySql(*this, "select devid", text, kAttrIP), devids, commdb::device::kAppend);
+    return ReadIds(
+        *this, {"GetDevIDByDevIPFuzzy() failure!", "GetDevIDByDevIPFuzzy() error! "},
+        [&] { return FuzzySql(*this, "select devid", text, kAttrIP); }, devids,
+        commdb::device::kAppend);
 }
 
 int COskCommDBInternal::GetDevIDsInRange(unsigned int first, unsigned int last,
                                          std::list<unsigned int>& devids) {
-    const std::string table = GetFullName("tbl_Resource");
-    std::string sql;
-    if (first > last) {
-        // Nothing lies in the range; between on the signed forms could still match.
-        sql = FormatSql("select distinct devid from %s where 1 = 0", table.c_str());
-    } else if (first <= kSignedMax && last > kSignedMax) {
-        // Ids from 2^31 on are stored negative: the range is two signed ranges.
-        sql = FormatSql(
-            "select distinct devid from %s where devid between %d and %d or devid between %d "
-            "and %d",
-            table.c_str(), SqlInt(first), SqlInt(kSignedMax), SqlInt(kSignedMax + 1), SqlInt(last));
-    } else {
-        sql = FormatSql("select distinct devid from %s where devid between %d and %d",
-                        table.c_str(), SqlInt(first), SqlInt(last));
-    }
-    return ReadIds(*this, Named("GetDevIDsInRange"), sql, devids);
+    return ReadIds(
+        *this, {"GetDevIDsInRange() failure!", "GetDevIDsInRange() error! "},
+        [&] {
+            const std::string table = GetFullName("tbl_Resource");
+            if (first > last) {
+                // Nothing lies in the range; between on the signed forms could still match.
+                return FormatSql("select distinct devid from %s where 1 = 0", table.c_str());
+            }
+            if (first <= kSignedMax && last > kSignedMax) {
+                // Ids from 2^31 on are stored negative: the range is two signed ranges.
+                return FormatSql(
+                    "select distinct devid from %s where devid between %d and %d or devid "
+                    "between %d and %d",
+                    table.c_str(), SqlInt(first), SqlInt(kSignedMax), SqlInt(kSignedMax + 1),
+                    SqlInt(last));
+            }
+            return FormatSql("select distinct devid from %s where devid between %d and %d",
+                             table.c_str(), SqlInt(first), SqlInt(last));
+        },
+        devids);
 }

@@ -1,7 +1,5 @@
 #include "device/dev_sql.h"
 
-#include <limits>
-
 #include "zem/zem_utility.h"
 
 namespace commdb::device {
@@ -29,38 +27,6 @@ void SplitPieces(const std::string& text, char separator, std::list<std::string>
         pieces.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-}
-
-Texts Named(const std::string& member) {
-    return {member + "() failure!", member + "() error! "};
-}
-
-int ReadValuesByDevice(COskCommDBInternal& engine, LeaseForm form, const std::string& sql,
-                       const OnFailure& on_failure, const char* exception_text,
-                       const std::set<unsigned int>& wanted,
-                       std::map<unsigned int, std::string>& out) {
-    CommDBFrame frame(engine);
-    return frame.Run(form, exception_text, [&](RWDBConnection& conn) {
-        out.clear();
-        return commdb::device::StatusOnException(frame, exception_text, [&](RWDBResult& result) {
-            const int rc = frame.ReadRows(
-                conn, sql, on_failure, COMMDB_HERE,
-                [&](RWDBReader& reader) {
-                    unsigned int id = 0;
-                    RWCString value;
-                    reader >> id >> value;
-                    if (wanted.empty() || wanted.count(id) != 0) {
-                        out.emplace(id, value.std());
-                    }
-                },
-                std::numeric_limits<std::size_t>::max(), &result);
-            if (rc < 0) {
-                out.clear();
-                return rc;
-            }
-            return static_cast<int>(out.size());
-        });
-    });
 }
 
 }  // namespace commdb::device

@@ -1,9 +1,13 @@
-// SQL pieces and row loops the device families share.
+// SQL pieces and row loops the device families share. Members hand the
+// helpers a callable that builds their SQL, so that it runs inside the
+// frame's catch-all (an allocation failure there is reported, not thrown).
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <list>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 
@@ -33,12 +37,29 @@ std::string WithText(const std::string& head, const std::string& text, const std
 // a separator at the very end no empty last piece.
 void SplitPieces(const std::string& text, char separator, std::list<std::string>& pieces);
 
-// A member's failure and exception texts.
+// The member's texts, as a rule "<name>() failure!" and "<name>() error! ".
 struct Texts {
-    std::string failure;
-    std::string error;
+    const char* failure;
+    const char* error;
 };
-Texts Named(const std::string& member);
+
+// body(result) runs the member's statement and keeps its result in result. A
+// caught exception logs text and that result's status (an empty one when the
+// statement had not run) and gives DBRC_FAILURE; a failed allocation goes on
+// to the frame's catch-all, which reports it as such.
+template <class Body>
+int StatusOnException(CommDBFrame& frame, const char* text, Body&& body) {
+    RWDBResult result;
+    try {
+        return body(result);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        frame.Log(text);
+        frame.PrintStatus(result.status(), COMMDB_HERE);
+        return static_cast<int>(DBRC_FAILURE);
+    }
+}
 
 // What a list member does with the caller's list. Every form leaves it empty
 // when the statement succeeds without a row.
@@ -52,20 +73,20 @@ constexpr ListFill kAppend{false, true, false};
 constexpr ListFill kReplaceAll{true, false, true};
 constexpr ListFill kAppendAll{false, false, true};
 
-// Every row of sql, on a flagged lease, through take(reader) into out; the
-// number of rows read, or DBRC_FAILURE.
-template <class T, class Take>
-int ReadList(COskCommDBInternal& engine, const Texts& texts, const std::string& sql, ListFill fill,
-             std::list<T>& out, Take&& take) {
+// Every row of the statement sql() builds, on a flagged lease, through
+// take(reader) into out; the number of rows read, or a failure code.
+template <class T, class Sql, class Take>
+int ReadList(COskCommDBInternal& engine, Texts texts, Sql&& sql, ListFill fill, std::list<T>& out,
+             Take&& take) {
     CommDBFrame frame(engine);
-    return frame.Run(LeaseForm::kFlagged, texts.error.c_str(), [&](RWDBConnection& conn) {
+    return frame.Run(LeaseForm::kFlagged, texts.error, [&](RWDBConnection& conn) {
         if (fill.clear_first) {
             out.clear();
         }
         const std::size_t held = out.size();
         int rows = 0;
         try {
-            rows = frame.ReadRows(conn, sql, texts.failure.c_str(), COMMDB_HERE,
+            rows = frame.ReadRows(conn, sql(), texts.failure, COMMDB_HERE,
                                   [&](RWDBReader& reader) { out.push_back(take(reader)); });
         } catch (...) {
             if (fill.empty_on_exception) {
@@ -82,27 +103,48 @@ int ReadList(COskCommDBInternal& engine, const Texts& texts, const std::string& 
     });
 }
 
-// body(result) runs the member's statement and keeps its result in result. A
-// caught exception logs text and that result's status (an empty one when the
-// statement had not run) and gives DBRC_FAILURE.
-template <class Body>
-int StatusOnException(CommDBFrame& frame, const char* text, Body&& body) {
-    RWDBResult result;
-    try {
-        return body(result);
-    } catch (...) {
-        frame.Log(text);
-        frame.PrintStatus(result.status(), COMMDB_HERE);
-        return static_cast<int>(DBRC_FAILURE);
-    }
+// The first row of the statement sql() builds, on a flagged lease, through
+// row(reader): 1, or 0 without a row (a second row is never fetched).
+template <class Sql, class Row>
+int FirstRow(COskCommDBInternal& engine, Texts texts, Sql&& sql, Row&& row) {
+    CommDBFrame frame(engine);
+    return frame.Run(LeaseForm::kFlagged, texts.error, [&](RWDBConnection& conn) {
+        return frame.ReadRows(conn, sql(), texts.failure, COMMDB_HERE, row, 1);
+    });
 }
 
 // Rows of (device id, text) into out, the first value per device, keeping
-// only the wanted devices (all when none is named). A failure leaves out
-// empty; a caught exception is logged with the statement's status.
-int ReadValuesByDevice(COskCommDBInternal& engine, LeaseForm form, const std::string& sql,
+// only the wanted devices (all when none is named). sql(wanted) builds the
+// statement and fills wanted. A failure leaves out empty; a caught exception
+// is logged with the statement's status.
+template <class Sql>
+int ReadValuesByDevice(COskCommDBInternal& engine, LeaseForm form, Sql&& sql,
                        const OnFailure& on_failure, const char* exception_text,
-                       const std::set<unsigned int>& wanted,
-                       std::map<unsigned int, std::string>& out);
+                       std::map<unsigned int, std::string>& out) {
+    CommDBFrame frame(engine);
+    return frame.Run(form, exception_text, [&](RWDBConnection& conn) {
+        out.clear();
+        return StatusOnException(frame, exception_text, [&](RWDBResult& result) {
+            std::set<unsigned int> wanted;
+            const std::string text = sql(wanted);
+            const int rc = frame.ReadRows(
+                conn, text, on_failure, COMMDB_HERE,
+                [&](RWDBReader& reader) {
+                    unsigned int id = 0;
+                    RWCString value;
+                    reader >> id >> value;
+                    if (wanted.empty() || wanted.count(id) != 0) {
+                        out.emplace(id, value.std());
+                    }
+                },
+                std::numeric_limits<std::size_t>::max(), &result);
+            if (rc < 0) {
+                out.clear();
+                return rc;
+            }
+            return static_cast<int>(out.size());
+        });
+    });
+}
 
 }  // namespace commdb::device

@@ -14,7 +14,6 @@ using commdb::FormatSql;
 using commdb::LeaseForm;
 using commdb::SqlInt;
 using commdb::device::kDevice;
-using commdb::device::Named;
 using commdb::device::Texts;
 
 namespace {
@@ -39,18 +38,17 @@ bool ListsSysOID(const std::string& list, const std::string& sysOID) {
 // take(reader) reads the row's own columns and returns what writes them to the
 // outputs, which only the winner does. 1 with a winner, 0 without.
 template <class Take>
-int FirstListing(COskCommDBInternal& engine, const std::string& member, const char* columns,
+int FirstListing(COskCommDBInternal& engine, Texts texts, const char* columns,
                  const std::string& sysOID, const char* tail, Take&& take) {
-    const Texts texts = Named(member);
-    const std::string sql =
-        commdb::device::WithText(FormatSql("select %s,DevSysOID from %s where DevSysOID like '%%",
-                                           columns, engine.GetFullName("tbl_DevType").c_str()),
-                                 sysOID, tail);
     CommDBFrame frame(engine);
-    return frame.Run(LeaseForm::kFlagged, texts.error.c_str(), [&](RWDBConnection& conn) {
+    return frame.Run(LeaseForm::kFlagged, texts.error, [&](RWDBConnection& conn) {
+        const std::string sql = commdb::device::WithText(
+            FormatSql("select %s,DevSysOID from %s where DevSysOID like '%%", columns,
+                      engine.GetFullName("tbl_DevType").c_str()),
+            sysOID, tail);
         int found = 0;
         const int rc =
-            frame.ReadRows(conn, sql, texts.failure.c_str(), COMMDB_HERE, [&](RWDBReader& reader) {
+            frame.ReadRows(conn, sql, texts.failure, COMMDB_HERE, [&](RWDBReader& reader) {
                 auto write = take(reader);
                 RWCString list;
                 reader >> list;
@@ -71,12 +69,12 @@ void COskCommDBInternal::OskCvtStringTostringList(const std::string& text,
 }
 
 int COskCommDBInternal::GetDevSysOID(unsigned int devid, std::string& sysOID) {
-    const std::string sql =
-        FormatSql("select  value from %s where attrid = %d and devid = %d and maintype = %d  ",
-                  GetFullName("tbl_ResAttr").c_str(), kAttrSysOID, SqlInt(devid), kDevice);
     CommDBFrame frame(*this);
     return frame.Run(LeaseForm::kFlagged, kSysOIDError, [&](RWDBConnection& conn) {
         return commdb::device::StatusOnException(frame, kSysOIDError, [&](RWDBResult& result) {
+            const std::string sql = FormatSql(
+                "select  value from %s where attrid = %d and devid = %d and maintype = %d  ",
+                GetFullName("tbl_ResAttr").c_str(), kAttrSysOID, SqlInt(devid), kDevice);
             return frame.ReadRows(
                 conn, sql, commdb::OnFailure(kSysOIDFailure, false), COMMDB_HERE,
                 [&](RWDBReader& reader) {
@@ -91,31 +89,34 @@ int COskCommDBInternal::GetDevSysOID(unsigned int devid, std::string& sysOID) {
 
 int COskCommDBInternal::GetDevSysOID(const std::list<unsigned int>& devids,
                                      std::map<unsigned int, std::string>& sysOIDs) {
-    std::set<unsigned int> wanted;
-    CopyListContent2Set(devids, wanted);
     return commdb::device::ReadValuesByDevice(
         *this, LeaseForm::kFlagged,
-        FormatSql("select distinct b.devid, b.value from %s b where b.attrid = %d and "
-                  "b.maintype = %d ",
-                  GetFullName("tbl_ResAttr").c_str(), kAttrSysOID, kDevice),
-        commdb::OnFailure(kSysOIDFailure, false, true), kSysOIDError, wanted, sysOIDs);
+        [&](std::set<unsigned int>& wanted) {
+            CopyListContent2Set(devids, wanted);
+            return FormatSql(
+                "select distinct b.devid, b.value from %s b where b.attrid = %d and "
+                "b.maintype = %d ",
+                GetFullName("tbl_ResAttr").c_str(), kAttrSysOID, kDevice);
+        },
+        commdb::OnFailure(kSysOIDFailure, false, true), kSysOIDError, sysOIDs);
 }
 
 int COskCommDBInternal::GetDevSysOIDAndProcID(const std::list<unsigned int>& devids,
                                               std::list<DevSimInfo>& devs) {
-    // The whole DevSysOID text must equal the device's sysObjectID: a row that
-    // lists several joins only with a device that reports that same list.
-    const std::string sql = FormatSql(
-        "select distinct b.devid, c.DaemonProcID, c.DevSysOID from %s b, %s c where b.attrid = "
-        "%d  and b.maintype = %d and b.subtype = c.DevTypeID and b.value = c.DevSysOID",
-        GetFullName("tbl_ResAttr").c_str(), GetFullName("tbl_DevType").c_str(), kAttrSysOID,
-        kDevice);
-    std::set<unsigned int> wanted;
-    CopyListContent2Set(devids, wanted);
     CommDBFrame frame(*this);
     return frame.Run(LeaseForm::kFlagged, kSysOIDError, [&](RWDBConnection& conn) {
         devs.clear();
         return commdb::device::StatusOnException(frame, kSysOIDError, [&](RWDBResult& result) {
+            // The whole DevSysOID text must equal the device's sysObjectID: a row
+            // that lists several joins only with a device that reports that list.
+            const std::string sql = FormatSql(
+                "select distinct b.devid, c.DaemonProcID, c.DevSysOID from %s b, %s c where "
+                "b.attrid = %d  and b.maintype = %d and b.subtype = c.DevTypeID and b.value = "
+                "c.DevSysOID",
+                GetFullName("tbl_ResAttr").c_str(), GetFullName("tbl_DevType").c_str(), kAttrSysOID,
+                kDevice);
+            std::set<unsigned int> wanted;
+            CopyListContent2Set(devids, wanted);
             const int rc = frame.ReadRows(
                 conn, sql, commdb::OnFailure(kSysOIDFailure, false), COMMDB_HERE,
                 [&](RWDBReader& reader) {
@@ -141,29 +142,32 @@ int COskCommDBInternal::GetDevSysOIDAndProcID(const std::list<unsigned int>& dev
 
 int COskCommDBInternal::GetDaemonProcIDByDevSysOID(const std::string& sysOID,
                                                    unsigned short& procID) {
-    return FirstListing(*this, "GetDaemonProcIDByDevSysOID", "DaemonProcID", sysOID, "%'  ",
-                        [&](RWDBReader& reader) {
-                            unsigned short proc = 0;
-                            reader >> proc;
-                            return [&procID, proc] { procID = proc; };
-                        });
+    return FirstListing(
+        *this, {"GetDaemonProcIDByDevSysOID() failure!", "GetDaemonProcIDByDevSysOID() error! "},
+        "DaemonProcID", sysOID, "%'  ", [&](RWDBReader& reader) {
+            unsigned short proc = 0;
+            reader >> proc;
+            return [&procID, proc] { procID = proc; };
+        });
 }
 
 int COskCommDBInternal::GetDevTypeNameByDevSysOID(const std::string& sysOID,
                                                   std::string& typeName) {
-    return FirstListing(*this, "GetDevTypeNameByDevSysOID", "DevTypeName", sysOID, "%'  ",
-                        [&](RWDBReader& reader) {
-                            std::string name;
-                            reader >> name;
-                            return [&typeName, name] { typeName = name; };
-                        });
+    return FirstListing(
+        *this, {"GetDevTypeNameByDevSysOID() failure!", "GetDevTypeNameByDevSysOID() error! "},
+        "DevTypeName", sysOID, "%'  ", [&](RWDBReader& reader) {
+            std::string name;
+            reader >> name;
+            return [&typeName, name] { typeName = name; };
+        });
 }
 
 int COskCommDBInternal::GetDevTypeIDByDevSysOID(const std::string& sysOID, unsigned short& typeID,
                                                 unsigned short& versionID) {
     // The version id goes out cut to 16 bits, as the signature has it.
-    return FirstListing(*this, "GetDevTypeIDByDevSysOID", "DevTypeID,DevVersionID", sysOID, "%'  ",
-                        [&](RWDBReader& reader) {
+    return FirstListing(*this,
+                        {"GetDevTypeIDByDevSysOID() failure!", "GetDevTypeIDByDevSysOID() error! "},
+                        "DevTypeID,DevVersionID", sysOID, "%'  ", [&](RWDBReader& reader) {
                             unsigned short type = 0;
                             unsigned short version = 0;
                             reader >> type >> version;
@@ -175,8 +179,9 @@ int COskCommDBInternal::GetDevTypeIDByDevSysOID(const std::string& sysOID, unsig
 }
 
 int COskCommDBInternal::GetDevTypeIDByDevSysOID(const std::string& sysOID, unsigned short& typeID) {
-    return FirstListing(*this, "GetDevTypeIDByDevSysOID", "DevTypeID", sysOID, "%' ",
-                        [&](RWDBReader& reader) {
+    return FirstListing(*this,
+                        {"GetDevTypeIDByDevSysOID() failure!", "GetDevTypeIDByDevSysOID() error! "},
+                        "DevTypeID", sysOID, "%' ", [&](RWDBReader& reader) {
                             unsigned short type = 0;
                             reader >> type;
                             return [&typeID, type] { typeID = type; };

@@ -263,12 +263,13 @@ TEST_F(SysOID, NotInitialisedGuard) {
     config_->Apply();
     commdb::test::ResetEngine();
     db = COskCommDBEngine::Instance("DevSearch");
+    commdb_log::LogCapture capture;
     for (const Member& m : Members()) {
         SCOPED_TRACE(m.error);
-        commdb_log::LogCapture capture;
         EXPECT_EQ(m.call(*db), DBRC_FAILURE);
-        EXPECT_TRUE(capture.Contains("ERROR:InitCommonDB failed! m_poDBConnMgr is NULL!"));
+        EXPECT_FALSE(capture.Contains(m.failure));  // no SQL ran
     }
+    EXPECT_TRUE(capture.Contains("ERROR:InitCommonDB failed! m_poDBConnMgr is NULL!"));
 }
 
 }  // namespace

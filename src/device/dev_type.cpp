@@ -12,8 +12,8 @@
 using commdb::FormatSql;
 using commdb::LeaseForm;
 using commdb::SqlInt;
+using commdb::device::FirstRow;
 using commdb::device::kDevice;
-using commdb::device::Named;
 using commdb::device::ReadList;
 using commdb::device::Texts;
 
@@ -31,48 +31,49 @@ DevTypeInfo TakeTypeInfo(RWDBReader& reader) {
     return info;
 }
 
-// The first row of sql through row(reader): 1, or 0 without a row.
-template <class Row>
-int FirstRow(COskCommDBInternal& engine, const Texts& texts, const std::string& sql, Row&& row) {
-    CommDBFrame frame(engine);
-    return frame.Run(LeaseForm::kFlagged, texts.error.c_str(), [&](RWDBConnection& conn) {
-        return frame.ReadRows(conn, sql, texts.failure.c_str(), COMMDB_HERE, row, 1);
-    });
-}
-
-int FirstProcID(COskCommDBInternal& engine, const std::string& sql, unsigned short& procID) {
-    return FirstRow(engine, Named("GetDaemonProcIDByDevTypeID"), sql, [&](RWDBReader& reader) {
-        unsigned short read = 0;
-        reader >> read;
-        procID = read;
-    });
+// The first row's daemon process into procID: 1, or 0 without a row.
+template <class Sql>
+int FirstProcID(COskCommDBInternal& engine, Sql&& sql, unsigned short& procID) {
+    return FirstRow(
+        engine, {"GetDaemonProcIDByDevTypeID() failure!", "GetDaemonProcIDByDevTypeID() error! "},
+        sql, [&](RWDBReader& reader) {
+            unsigned short read = 0;
+            reader >> read;
+            procID = read;
+        });
 }
 
 }  // namespace
 
 int COskCommDBInternal::GetDevTypeInfoByTypeID(unsigned short typeID, DevTypeInfo& info) {
-    const std::string sql = FormatSql("select * from %s where DevTypeID = %d",
-                                      GetFullName("tbl_DevType").c_str(), typeID);
-    return FirstRow(*this, Named("GetDevTypeInfoByTypeID"), sql,
-                    [&](RWDBReader& reader) { info = TakeTypeInfo(reader); });
+    return FirstRow(
+        *this, {"GetDevTypeInfoByTypeID() failure!", "GetDevTypeInfoByTypeID() error! "},
+        [&] {
+            return FormatSql("select * from %s where DevTypeID = %d",
+                             GetFullName("tbl_DevType").c_str(), typeID);
+        },
+        [&](RWDBReader& reader) { info = TakeTypeInfo(reader); });
 }
 
 int COskCommDBInternal::GetDevTypeInfoByTypeID(unsigned short typeID, int versionID,
                                                std::list<DevTypeInfo>& infos) {
-    const std::string table = GetFullName("tbl_DevType");
-    const std::string sql =
-        versionID == -1 ? FormatSql("select * from %s where DevTypeID = %d", table.c_str(), typeID)
-                        : FormatSql("select * from %s where DevTypeID = %d and DevVersionID = %d",
-                                    table.c_str(), typeID, versionID);
-    return ReadList(*this,
-                    {"GetDevTypeInfoByTypeID() failure! ", "GetDevTypeInfoByTypeID() error! "}, sql,
-                    commdb::device::kAppendAll, infos, TakeTypeInfo);
+    return ReadList(
+        *this, {"GetDevTypeInfoByTypeID() failure! ", "GetDevTypeInfoByTypeID() error! "},
+        [&] {
+            const std::string table = GetFullName("tbl_DevType");
+            return versionID == -1
+                       ? FormatSql("select * from %s where DevTypeID = %d", table.c_str(), typeID)
+                       : FormatSql("select * from %s where DevTypeID = %d and DevVersionID = %d",
+                                   table.c_str(), typeID, versionID);
+        },
+        commdb::device::kAppendAll, infos, TakeTypeInfo);
 }
 
 int COskCommDBInternal::GetDevTypeInfo(std::list<DevTypeInfo>& infos) {
-    const int rows =
-        ReadList(*this, Named("GetDevTypeInfo"), " select * from " + GetFullName("tbl_DevType"),
-                 commdb::device::kReplaceAll, infos, TakeTypeInfo);
+    const int rows = ReadList(
+        *this, {"GetDevTypeInfo() failure!", "GetDevTypeInfo() error! "},
+        [&] { return " select * from " + GetFullName("tbl_DevType"); }, commdb::device::kReplaceAll,
+        infos, TakeTypeInfo);
     if (rows >= 0) {
         m_objDebugKit.RunLog(3, "GetDevTypeInfo() success! record count:%d", rows);
     }
@@ -83,23 +84,33 @@ int COskCommDBInternal::GetDaemonProcIDByDevTypeID(unsigned short typeID, unsign
                                                    unsigned short& procID) {
     return FirstProcID(
         *this,
-        FormatSql(" select DaemonProcID from %s where DevTypeID = %d and DevVersionID = %d",
-                  GetFullName("tbl_DevType").c_str(), typeID, versionID),
+        [&] {
+            return FormatSql(
+                " select DaemonProcID from %s where DevTypeID = %d and DevVersionID = %d",
+                GetFullName("tbl_DevType").c_str(), typeID, versionID);
+        },
         procID);
 }
 
 int COskCommDBInternal::GetDaemonProcIDByDevTypeID(unsigned short typeID, unsigned short& procID) {
-    return FirstProcID(*this,
-                       FormatSql(" select DaemonProcID from %s where DevTypeID = %d ",
-                                 GetFullName("tbl_DevType").c_str(), typeID),
-                       procID);
+    return FirstProcID(
+        *this,
+        [&] {
+            return FormatSql(" select DaemonProcID from %s where DevTypeID = %d ",
+                             GetFullName("tbl_DevType").c_str(), typeID);
+        },
+        procID);
 }
 
 int COskCommDBInternal::GetAllDaemonProcID(std::list<unsigned short>& procIDs) {
     return ReadList(
-        *this, Named("GetAllDaemonProcID"),
-        FormatSql("select distinct DaemonProcID from %s", GetFullName("tbl_DevType").c_str()),
-        commdb::device::kReplace, procIDs, [](RWDBReader& reader) {
+        *this, {"GetAllDaemonProcID() failure!", "GetAllDaemonProcID() error! "},
+        [&] {
+            return FormatSql("select distinct DaemonProcID from %s",
+                             GetFullName("tbl_DevType").c_str());
+        },
+        commdb::device::kReplace, procIDs,
+        [](RWDBReader& reader) {
             unsigned short id = 0;
             reader >> id;
             return id;
@@ -158,10 +169,14 @@ int COskCommDBInternal::GetDaemonProcIDByDevID(const std::list<unsigned int>& de
 }
 
 int COskCommDBInternal::GetDaemonProcIDByDevID(unsigned int devid, unsigned short& procID) {
-    std::map<unsigned int, unsigned short> procIDs;
-    const int rc = GetDaemonProcIDByDevID(std::list<unsigned int>{devid}, procIDs);
-    if (!procIDs.empty()) {
-        procID = procIDs.begin()->second;
-    }
-    return rc;
+    // The list form guards; this only reports a failed allocation of its list.
+    return CommDBFrame(*this).CatchAll(
+        "GetDaemonProcIDByDevID() error! ", commdb::ExceptionLog::kRunLog, [&] {
+            std::map<unsigned int, unsigned short> procIDs;
+            const int rc = GetDaemonProcIDByDevID(std::list<unsigned int>{devid}, procIDs);
+            if (!procIDs.empty()) {
+                procID = procIDs.begin()->second;
+            }
+            return rc;
+        });
 }
