@@ -168,6 +168,12 @@ class COskCommDBEngine {
     // ---- submap walks, submap ids and links ----
 
     // ---- device property records ----
+    int GetDevProperty(const std::list<unsigned int>& ids, std::list<stDevProperty>& out);
+    int GetBaseDev(const SLoadDevFieldDef& sDevField, const std::list<unsigned int>& ids,
+                   std::map<unsigned int, stDevProperty>& out);
+    int GetBulkDevInfo(const std::list<unsigned int>& ids,
+                       std::map<unsigned int, stDevProperty>& out);
+    int GetDevPropertyEx(const std::list<unsigned int>& ids, std::list<stDevPropertyEx>& out);
 
     // ---- device searches, device-type catalogue, sysObjectID lookups ----
     // Device ids by key; list members return the rows read, single-id members

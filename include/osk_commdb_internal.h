@@ -191,6 +191,14 @@ class COskCommDBInternal : public COskDBEngine {
     // ---- submap walks, submap ids and links ----
 
     // ---- device property records ----
+    // Device ids: an empty list means every device. Each member clears its
+    // output first and leaves it empty after a negative result.
+    int GetDevProperty(const std::list<unsigned int>& ids, std::list<stDevProperty>& out);
+    int GetBaseDev(const SLoadDevFieldDef& sDevField, const std::list<unsigned int>& ids,
+                   std::map<unsigned int, stDevProperty>& out);
+    int GetBulkDevInfo(const std::list<unsigned int>& ids,
+                       std::map<unsigned int, stDevProperty>& out);
+    int GetDevPropertyEx(const std::list<unsigned int>& ids, std::list<stDevPropertyEx>& out);
 
     // ---- device searches, device-type catalogue, sysObjectID lookups ----
     // Device ids by key; list members return the rows read, single-id members
@@ -316,6 +324,11 @@ class COskCommDBInternal : public COskDBEngine {
     // ---- submap walks, submap ids and links (private) ----
 
     // ---- device property records (private) ----
+    // The attribute steps, on the caller's connection (which holds its id tables).
+    int GetResAttr(int count, RWCString& devCond, std::map<unsigned int, stDevProperty>& out,
+                   RWDBConnection* conn);
+    int GetResAttrByIIDEx(int count, const RWCString& iidCond,
+                          std::map<int, stDevPropertyEx>& records, RWDBConnection* conn);
 
     // ---- device searches, device-type catalogue, sysObjectID lookups (private) ----
     // Appends the pieces of text between separators; no empty last piece.

@@ -459,6 +459,27 @@ int COskCommDBEngine::AdpLinkLRObj2LRDN(int objType, const std::string& obj, std
 
 // ---- device property records ----
 
+int COskCommDBEngine::GetDevProperty(const std::list<unsigned int>& ids,
+                                     std::list<stDevProperty>& out) {
+    return Engine()->GetDevProperty(ids, out);
+}
+
+int COskCommDBEngine::GetBaseDev(const SLoadDevFieldDef& sDevField,
+                                 const std::list<unsigned int>& ids,
+                                 std::map<unsigned int, stDevProperty>& out) {
+    return Engine()->GetBaseDev(sDevField, ids, out);
+}
+
+int COskCommDBEngine::GetBulkDevInfo(const std::list<unsigned int>& ids,
+                                     std::map<unsigned int, stDevProperty>& out) {
+    return Engine()->GetBulkDevInfo(ids, out);
+}
+
+int COskCommDBEngine::GetDevPropertyEx(const std::list<unsigned int>& ids,
+                                       std::list<stDevPropertyEx>& out) {
+    return Engine()->GetDevPropertyEx(ids, out);
+}
+
 // ---- device searches, device-type catalogue, sysObjectID lookups ----
 
 int COskCommDBEngine::GetDevIDByAttrValue(int attrID, const std::string& value,
