@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "corba/string_manager.h"
 #include "log/norv_output.h"
 #include "osk_commdb_internal.h"
 
@@ -20,7 +21,7 @@ namespace {
 // Every forwarder goes through Instance, so a call made while the database is
 // down repeats the initialisation first.
 COskCommDBInternal* Engine() {
-    return COskCommDBInternal::Instance(COskCommDBInternal::GetModuleName(), 3);
+    return commdb::FacadeEngine();
 }
 
 // What a member gives when no engine could be made or an allocation failed
@@ -632,6 +633,52 @@ int COskCommDBEngine::GetDevIPIfInfo(const std::list<unsigned int>& ids,
 }
 
 // ---- zone strings and device zones ----
+
+TAO::String_Manager_T<char> COskCommDBEngine::MakeZone2String(const AsnEmsIfZoneInfo& zone) {
+    return Engine()->MakeZone2String(zone);
+}
+
+CZoneInfo COskCommDBEngine::MakeString2Zone(const TAO::String_Manager_T<char>& text) {
+    return Engine()->MakeString2Zone(text);
+}
+
+int COskCommDBEngine::GetZoneInfo(unsigned int devID, CZoneInfo& zone) {
+    return Engine()->GetZoneInfo(devID, zone);
+}
+
+int COskCommDBEngine::GetZoneInfo(const std::list<unsigned int>& devIDs,
+                                  std::map<unsigned int, CZoneInfo>& zones) {
+    return Engine()->GetZoneInfo(devIDs, zones);
+}
+
+long COskCommDBEngine::GetSecondValueBetweenTimeZone(long from, long to) {
+    return Engine()->GetSecondValueBetweenTimeZone(from, to);
+}
+
+bool COskCommDBEngine::GetDestStrcTime(const _NORVSDateTime& in, long source, long target,
+                                       _NORVSDateTime& out) {
+    return Engine()->GetDestStrcTime(in, source, target, out);
+}
+
+bool COskCommDBEngine::UTCTimeToLocalTimeByZoneInfo(CZoneInfo& zone, _NORVSDateTime utc,
+                                                    _NORVSDateTime& local) {
+    return Engine()->UTCTimeToLocalTimeByZoneInfo(zone, utc, local);
+}
+
+bool COskCommDBEngine::LocalTimeToUTCTimeByZoneInfo(CZoneInfo& zone, _NORVSDateTime local,
+                                                    _NORVSDateTime& utc) {
+    return Engine()->LocalTimeToUTCTimeByZoneInfo(zone, local, utc);
+}
+
+bool COskCommDBEngine::UTCTimeToLocalTimeByDevID(unsigned int devID, _NORVSDateTime utc,
+                                                 _NORVSDateTime& local) {
+    return Engine()->UTCTimeToLocalTimeByDevID(devID, utc, local);
+}
+
+bool COskCommDBEngine::LocalTimeToUTCTimeByDevID(unsigned int devID, _NORVSDateTime local,
+                                                 _NORVSDateTime& utc) {
+    return Engine()->LocalTimeToUTCTimeByDevID(devID, local, utc);
+}
 
 // ---- resource records, read chain and lookups ----
 
