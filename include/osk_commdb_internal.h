@@ -208,6 +208,50 @@ class COskCommDBInternal : public COskDBEngine {
     int GetDevPropertyEx(const std::list<unsigned int>& ids, std::list<stDevPropertyEx>& out);
 
     // ---- device searches, device-type catalogue, sysObjectID lookups ----
+    // Device ids by key; list members return the rows read, single-id members
+    // 1 or 0 (output untouched), DBRC_FAILURE on any failure.
+    int GetDevIDByAttrValue(int attrID, const std::string& value, std::list<unsigned int>& devids);
+    int GetDevIDByDevIPEx(const std::string& ip, std::list<unsigned int>& devids);
+    // The number of devices with that IP; devid takes the first.
+    int GetDevIDByDevIP(const std::string& ip, unsigned int& devid);
+    int GetDevIDByDevTypeID(unsigned short typeID, unsigned short versionID,
+                            std::list<unsigned int>& devids);
+    // typeID 0: every device.
+    int GetDevIDByDevTypeID(unsigned short typeID, std::list<unsigned int>& devids);
+    int GetDevIDByDaemonProcID(unsigned short procID, std::list<unsigned int>& devids);
+    int GetDevIDandStatusByDaemonProcID(unsigned short procID, std::list<DevStatus>& devs);
+    int GetDevIDByDevMAC(const std::string& mac, unsigned int& devid);
+    int GetDevIDByDevIPAndPort(const std::string& ip, unsigned int port, unsigned int& devid);
+    // The text's own % and _ stay wildcards. Rows are appended to what the list
+    // holds; a search without a match empties the list.
+    int GetDevIDByDevMACFuzzy(const std::string& text, std::list<unsigned int>& devids);
+    int GetDevIDByDevIPFuzzy(const std::string& text, std::list<unsigned int>& devids);
+    // Both ends included; first > last finds nothing.
+    int GetDevIDsInRange(unsigned int first, unsigned int last, std::list<unsigned int>& devids);
+    // The device-type catalogue.
+    int GetDevTypeInfoByTypeID(unsigned short typeID, DevTypeInfo& info);
+    // versionID -1: every version. Appends; a type without rows empties the list.
+    int GetDevTypeInfoByTypeID(unsigned short typeID, int versionID, std::list<DevTypeInfo>& infos);
+    int GetDevTypeInfo(std::list<DevTypeInfo>& infos);
+    int GetDaemonProcIDByDevTypeID(unsigned short typeID, unsigned short versionID,
+                                   unsigned short& procID);
+    int GetDaemonProcIDByDevTypeID(unsigned short typeID, unsigned short& procID);
+    int GetAllDaemonProcID(std::list<unsigned short>& procIDs);
+    // No id: every device whose version names a catalogue row.
+    int GetDaemonProcIDByDevID(const std::list<unsigned int>& devids,
+                               std::map<unsigned int, unsigned short>& procIDs);
+    int GetDaemonProcIDByDevID(unsigned int devid, unsigned short& procID);
+    // sysObjectIDs of devices, and the catalogue row that lists a sysObjectID.
+    int GetDevSysOID(unsigned int devid, std::string& sysOID);
+    // No id: every device.
+    int GetDevSysOID(const std::list<unsigned int>& devids,
+                     std::map<unsigned int, std::string>& sysOIDs);
+    int GetDevSysOIDAndProcID(const std::list<unsigned int>& devids, std::list<DevSimInfo>& devs);
+    int GetDaemonProcIDByDevSysOID(const std::string& sysOID, unsigned short& procID);
+    int GetDevTypeNameByDevSysOID(const std::string& sysOID, std::string& typeName);
+    int GetDevTypeIDByDevSysOID(const std::string& sysOID, unsigned short& typeID,
+                                unsigned short& versionID);
+    int GetDevTypeIDByDevSysOID(const std::string& sysOID, unsigned short& typeID);
 
     // ---- SNMP parameters and IP interface tables ----
     // Clear secrets reach the caller only in the records of out.
@@ -320,6 +364,9 @@ class COskCommDBInternal : public COskDBEngine {
                           std::map<int, stDevPropertyEx>& records, RWDBConnection* conn);
 
     // ---- device searches, device-type catalogue, sysObjectID lookups (private) ----
+    // Appends the pieces of text between separators; no empty last piece.
+    void OskCvtStringTostringList(const std::string& text, std::list<std::string>& pieces,
+                                  char separator);
 
     // ---- SNMP parameters and IP interface tables (private) ----
 
