@@ -138,6 +138,29 @@ class COskCommDBEngine {
     int IsContainer(const std::string& nodeID);
 
     // ---- views, submaps and submap types ----
+    int LoadAllView(std::list<ViewStruct>& views);
+    int GetMainView(ViewStruct& view);
+    int GetViewByTypeID(int typeID, ViewStruct& view);
+    int GetBaseSubmap(_ETopoQueryMode mode, const std::string& key,
+                      std::map<std::string, SubmapStruct>& out);
+    int GetBaseSubmapAndContainer(std::map<std::string, SubmapStruct>& out);
+    int GetBulkSubmapAndContainerInfo(const std::list<std::string>& ids,
+                                      std::map<std::string, SubmapStruct>& result,
+                                      std::map<std::string, SubmapStruct>& snapshot);
+    int GetBulkSubmapAndContainerInfo(const std::list<std::string>& ids,
+                                      std::map<std::string, SubmapStruct>& result);
+    int GetBulkSubmapInfo(const std::list<std::string>& ids,
+                          std::map<std::string, SubmapStruct>& out);
+    int GetTopoSubmap(const std::string& condition, std::list<SubmapStruct>& out,
+                      class RWDBConnection* connection);
+    int GetSubmapsBySubmapID(std::list<std::string> ids, std::list<SubmapStruct>& out);
+    int GetSubmapsByID(int queryType, std::list<std::string> ids, std::list<SubmapStruct>& out);
+    int GetSubmapTypeByTypeID(int typeID, SubmapTypeStruct& type);
+    int LoadAllSubmapType(std::map<int, SubmapTypeStruct>& types);
+    int GetNodeStatusByNodeID(const std::string& nodeID, int& status);
+    int AdpSubmapID2FDN(const std::string& submapID, std::string& fdn, int& viewID);
+    int AdpFDN2SubmapID(const std::string& fdn, int viewID, std::string& submapID);
+    int AdpLinkLRObj2LRDN(int objType, const std::string& obj, std::string& out);
 
     // ---- submap walks, submap ids and links ----
 

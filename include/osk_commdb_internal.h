@@ -146,6 +146,41 @@ class COskCommDBInternal : public COskDBEngine {
     int IsContainer(const std::string& nodeID);
 
     // ---- views, submaps and submap types ----
+    int LoadAllView(std::list<ViewStruct>& views);
+    // 1 and the record written, 0 (record untouched) when no view has the class.
+    int GetViewByTypeID(int typeID, ViewStruct& view);
+    int GetMainView(ViewStruct& view);
+    int GetBaseSubmap(COskCommDBEngine::_ETopoQueryMode mode, const std::string& key,
+                      std::map<std::string, SubmapStruct>& out);
+    // Every submap and container, by submap id.
+    int GetBaseSubmapAndContainer(std::map<std::string, SubmapStruct>& out);
+    // One load, then the Paths worked out in memory: ancestors, or descendants
+    // after the "BySubmapIDRecursive" marker. snapshot: the load before any
+    // Path was filled, kept on failure.
+    int GetBulkSubmapAndContainerInfo(const std::list<std::string>& ids,
+                                      std::map<std::string, SubmapStruct>& result,
+                                      std::map<std::string, SubmapStruct>& snapshot);
+    int GetBulkSubmapAndContainerInfo(const std::list<std::string>& ids,
+                                      std::map<std::string, SubmapStruct>& result);
+    // As GetBulkSubmapAndContainerInfo, submaps only.
+    int GetBulkSubmapInfo(const std::list<std::string>& ids,
+                          std::map<std::string, SubmapStruct>& out);
+    // queryType 0: submap ids, 1: submap FDNs; no id: every submap.
+    int GetSubmapsByID(int queryType, std::list<std::string> ids, std::list<SubmapStruct>& out);
+    int GetSubmapsBySubmapID(std::list<std::string> ids, std::list<SubmapStruct>& out);
+    // The submaps whose FDN is no dn of tbl_sn; condition is the caller's SQL
+    // tail on the view "a". connection is not used: the member leases its own.
+    int GetTopoSubmap(const std::string& condition, std::list<SubmapStruct>& out,
+                      class RWDBConnection* connection);
+    int LoadAllSubmapType(std::map<int, SubmapTypeStruct>& types);
+    // Reads the whole type table on every call.
+    int GetSubmapTypeByTypeID(int typeID, SubmapTypeStruct& type);
+    // Always 1 with status 0.
+    int GetNodeStatusByNodeID(const std::string& nodeID, int& status);
+    int AdpSubmapID2FDN(const std::string& submapID, std::string& fdn, int& viewID);
+    int AdpFDN2SubmapID(const std::string& fdn, int viewID, std::string& submapID);
+    // objType 0: a node id; any other: a submap id.
+    int AdpLinkLRObj2LRDN(int objType, const std::string& obj, std::string& out);
 
     // ---- submap walks, submap ids and links ----
 
@@ -205,6 +240,11 @@ class COskCommDBInternal : public COskDBEngine {
     std::string GetContainerID(int parentTopoClassID, const std::string& parentSubmapID);
 
     // ---- views, submaps and submap types (private) ----
+    // Both overloads of GetBulkSubmapAndContainerInfo; a NULL snapshot is not
+    // copied. The walks themselves are src/topology/submap_tree.h.
+    int LoadSubmapTree(const std::list<std::string>& ids,
+                       std::map<std::string, SubmapStruct>& result,
+                       std::map<std::string, SubmapStruct>* snapshot);
 
     // ---- submap walks, submap ids and links (private) ----
 

@@ -323,6 +323,82 @@ int COskCommDBEngine::IsContainer(const std::string& nodeID) {
 
 // ---- views, submaps and submap types ----
 
+int COskCommDBEngine::LoadAllView(std::list<ViewStruct>& views) {
+    return Engine()->LoadAllView(views);
+}
+
+int COskCommDBEngine::GetMainView(ViewStruct& view) {
+    return Engine()->GetMainView(view);
+}
+
+int COskCommDBEngine::GetViewByTypeID(int typeID, ViewStruct& view) {
+    return Engine()->GetViewByTypeID(typeID, view);
+}
+
+int COskCommDBEngine::GetBaseSubmap(_ETopoQueryMode mode, const std::string& key,
+                                    std::map<std::string, SubmapStruct>& out) {
+    return Engine()->GetBaseSubmap(mode, key, out);
+}
+
+int COskCommDBEngine::GetBaseSubmapAndContainer(std::map<std::string, SubmapStruct>& out) {
+    return Engine()->GetBaseSubmapAndContainer(out);
+}
+
+int COskCommDBEngine::GetBulkSubmapAndContainerInfo(const std::list<std::string>& ids,
+                                                    std::map<std::string, SubmapStruct>& result,
+                                                    std::map<std::string, SubmapStruct>& snapshot) {
+    return Engine()->GetBulkSubmapAndContainerInfo(ids, result, snapshot);
+}
+
+int COskCommDBEngine::GetBulkSubmapAndContainerInfo(const std::list<std::string>& ids,
+                                                    std::map<std::string, SubmapStruct>& result) {
+    return Engine()->GetBulkSubmapAndContainerInfo(ids, result);
+}
+
+int COskCommDBEngine::GetBulkSubmapInfo(const std::list<std::string>& ids,
+                                        std::map<std::string, SubmapStruct>& out) {
+    return Engine()->GetBulkSubmapInfo(ids, out);
+}
+
+int COskCommDBEngine::GetTopoSubmap(const std::string& condition, std::list<SubmapStruct>& out,
+                                    RWDBConnection* connection) {
+    return Engine()->GetTopoSubmap(condition, out, connection);
+}
+
+int COskCommDBEngine::GetSubmapsBySubmapID(std::list<std::string> ids,
+                                           std::list<SubmapStruct>& out) {
+    return Engine()->GetSubmapsBySubmapID(ids, out);
+}
+
+int COskCommDBEngine::GetSubmapsByID(int queryType, std::list<std::string> ids,
+                                     std::list<SubmapStruct>& out) {
+    return Engine()->GetSubmapsByID(queryType, ids, out);
+}
+
+int COskCommDBEngine::GetSubmapTypeByTypeID(int typeID, SubmapTypeStruct& type) {
+    return Engine()->GetSubmapTypeByTypeID(typeID, type);
+}
+
+int COskCommDBEngine::LoadAllSubmapType(std::map<int, SubmapTypeStruct>& types) {
+    return Engine()->LoadAllSubmapType(types);
+}
+
+int COskCommDBEngine::GetNodeStatusByNodeID(const std::string& nodeID, int& status) {
+    return Engine()->GetNodeStatusByNodeID(nodeID, status);
+}
+
+int COskCommDBEngine::AdpSubmapID2FDN(const std::string& submapID, std::string& fdn, int& viewID) {
+    return Engine()->AdpSubmapID2FDN(submapID, fdn, viewID);
+}
+
+int COskCommDBEngine::AdpFDN2SubmapID(const std::string& fdn, int viewID, std::string& submapID) {
+    return Engine()->AdpFDN2SubmapID(fdn, viewID, submapID);
+}
+
+int COskCommDBEngine::AdpLinkLRObj2LRDN(int objType, const std::string& obj, std::string& out) {
+    return Engine()->AdpLinkLRObj2LRDN(objType, obj, out);
+}
+
 // ---- submap walks, submap ids and links ----
 
 // ---- device property records ----
