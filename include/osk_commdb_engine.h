@@ -163,8 +163,7 @@ class COskCommDBEngine {
     int AdpLinkLRObj2LRDN(int objType, const std::string& obj, std::string& out);
 
     // ---- submap walks, submap ids and links ----
-    int GetSimNodesBySubmapIDRecursive(const std::string& submapID,
-                                       std::list<SimNodeStruct>& out);
+    int GetSimNodesBySubmapIDRecursive(const std::string& submapID, std::list<SimNodeStruct>& out);
     int GetNodesBySubmapIDRecursive(const std::string& submapID, std::list<NodeStruct>& nodes);
     int GetParentSubmapsByNodeID(const std::string& nodeID, std::list<std::string>& submapIDs);
     int GetSubmapIDsByParentSubmapIDRecursive(const std::string& submapID,

@@ -187,8 +187,7 @@ class COskCommDBInternal : public COskDBEngine {
     // 0 when the id names nothing or only containers, or a negative code.
     int GetNodesBySubmapIDRecursive(const std::string& submapID, std::list<NodeStruct>& nodes);
     // Appends to out; the size of out, or the walk's negative code.
-    int GetSimNodesBySubmapIDRecursive(const std::string& submapID,
-                                       std::list<SimNodeStruct>& out);
+    int GetSimNodesBySubmapIDRecursive(const std::string& submapID, std::list<SimNodeStruct>& out);
     // Every submap and container below a submap, in submap-id order.
     int GetChildIDsByParentSubmapIDRecursive(const std::string& submapID,
                                              std::list<std::string>& submapIDs,

@@ -26,14 +26,14 @@ int COskCommDBInternal::GetPhyLinkAttr(const std::list<std::string>& linkIDs, At
         // the caller (or an earlier batch) put in the map stay as they are.
         const auto read = [&](const std::string& sql, bool whole_table) {
             AttrMap found;
-            const int rc = frame.ReadRows(
-                conn, sql, commdb::OnFailure("GetPhyLinkAttr() failure!"), COMMDB_HERE,
-                [&](RWDBReader& reader) {
-                    std::string link_id;
-                    LinkAttrStruct attr;
-                    reader >> link_id >> attr.iAttrID >> attr.strAttrValue;
-                    found[link_id].push_back(std::move(attr));
-                });
+            const int rc =
+                frame.ReadRows(conn, sql, commdb::OnFailure("GetPhyLinkAttr() failure!"),
+                               COMMDB_HERE, [&](RWDBReader& reader) {
+                                   std::string link_id;
+                                   LinkAttrStruct attr;
+                                   reader >> link_id >> attr.iAttrID >> attr.strAttrValue;
+                                   found[link_id].push_back(std::move(attr));
+                               });
             if (rc < 0) {
                 return rc;
             }
@@ -53,8 +53,8 @@ int COskCommDBInternal::GetPhyLinkAttr(const std::list<std::string>& linkIDs, At
         while (id != linkIDs.end()) {
             std::string sql = "select LinkID,AttrID,AttrValue from  " + table + " where LinkID in(";
             for (std::size_t n = 0; n < kIdsPerQuery && id != linkIDs.end(); ++n, ++id) {
-                sql += (n == 0 ? "'" : ",'") + ZEMUtility::FiltSql(*id, ZEMUtility::ESC_NORMAL) +
-                       "'";
+                sql +=
+                    (n == 0 ? "'" : ",'") + ZEMUtility::FiltSql(*id, ZEMUtility::ESC_NORMAL) + "'";
             }
             sql += ")";
             if (read(sql, false) < 0) {

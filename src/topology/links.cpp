@@ -18,9 +18,9 @@ using Mode = COskCommDBEngine::_ETopoQueryMode;
 namespace {
 
 const std::list<std::string> kLinkColumns = {
-    "ProductFDN", "Label",    "TypeID",   "LeftObjType", "RightObjType", "LeftID",
-    "RightID",    "LeftFDN",  "RightFDN", "Memo",        "ViewID",       "LineWidth",
-    "LineType",   "Direction", "ObjID",   "LinkClass",   "LinkPID"};
+    "ProductFDN", "Label",     "TypeID",   "LeftObjType", "RightObjType", "LeftID",
+    "RightID",    "LeftFDN",   "RightFDN", "Memo",        "ViewID",       "LineWidth",
+    "LineType",   "Direction", "ObjID",    "LinkClass",   "LinkPID"};
 const char kParentSelect[] =
     " select a.ProductFDN, a.Label, a.TypeID, a.LeftObjType, a.RightObjType, a.LeftID, "
     "a.RightID, a.LeftFDN, a.RightFDN, a.Memo, a.ViewID, a.LineWidth, a.LineType, a.Direction, "
@@ -49,9 +49,9 @@ enum LinkCol {
 };
 
 const std::vector<Column> kLinkKinds = {
-    Column::kText, Column::kText, Column::kInt,  Column::kInt, Column::kInt, Column::kInt,
+    Column::kText, Column::kText, Column::kInt,  Column::kInt,  Column::kInt, Column::kInt,
     Column::kInt,  Column::kText, Column::kText, Column::kText, Column::kInt, Column::kInt,
-    Column::kInt,  Column::kInt,  Column::kInt,  Column::kInt, Column::kInt};
+    Column::kInt,  Column::kInt,  Column::kInt,  Column::kInt,  Column::kInt};
 
 // One row as a record. proc_id gives the process that stands in for a LinkPID
 // of 0; it is asked once per call, on the first such row.
@@ -90,10 +90,9 @@ LinkStruct LinkOf(COskCommDBInternal& engine, const commdb::BulkRows& rows, std:
 
 int COskCommDBInternal::GetBaseLink(COskCommDBEngine::_ETopoQueryMode mode, const std::string& key,
                                     std::list<LinkStruct>& links) {
-    return CommDBFrame(*this).Run(LeaseForm::kPlain, "GetBaseLink() error! ",
-                                  [&](RWDBConnection& conn) {
-                                      return GetBaseLink(mode, key, links, &conn);
-                                  });
+    return CommDBFrame(*this).Run(
+        LeaseForm::kPlain, "GetBaseLink() error! ",
+        [&](RWDBConnection& conn) { return GetBaseLink(mode, key, links, &conn); });
 }
 
 int COskCommDBInternal::GetBaseLink(COskCommDBEngine::_ETopoQueryMode mode, const std::string& key,
@@ -146,8 +145,7 @@ int COskCommDBInternal::GetBaseLink(COskCommDBEngine::_ETopoQueryMode mode, cons
                 // The converter sees the id as given; the FDN it gives is escaped.
                 std::string fdn;
                 if (AdpNodeID2FDN(key, fdn) != 0) {
-                    m_objDebugKit.RunLog(3, "GetBaseLink:AdpNodeID2FDN(%s) failure!",
-                                         key.c_str());
+                    m_objDebugKit.RunLog(3, "GetBaseLink:AdpNodeID2FDN(%s) failure!", key.c_str());
                     return static_cast<int>(DBRC_BAD_ARGUMENT);
                 }
                 const std::string literal = ZEMUtility::FiltSql(fdn, ZEMUtility::ESC_NORMAL);

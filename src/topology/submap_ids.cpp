@@ -35,10 +35,9 @@ std::string::size_type FindToken(const std::string& text, std::string::size_type
     if (token.empty()) {
         return std::string::npos;
     }
-    for (auto at = text.find(token, from); at != std::string::npos;
-         at = text.find(token, at + 1)) {
-        const bool after_label = at >= label.size() && text.compare(at - label.size(),
-                                                                     label.size(), label) == 0;
+    for (auto at = text.find(token, from); at != std::string::npos; at = text.find(token, at + 1)) {
+        const bool after_label =
+            at >= label.size() && text.compare(at - label.size(), label.size(), label) == 0;
         const bool open_before = at == 0 || after_label || !IsAddressChar(text[at - 1]);
         const auto end = at + token.size();
         const bool open_after = end == text.size() || !IsAddressChar(text[end]);
@@ -77,12 +76,13 @@ int COskCommDBInternal::GetAllSubmapID(std::list<std::string>& submapIDs) {
             const std::string sql =
                 "select ObjID from " + GetFullName("TSNode") +
                 FormatSql(" where TopoClassID > %d and TopoClassID < %d ", 0, kSubmapClassHigh);
-            const int rc = frame.ReadRows(conn, sql, OnFailure("GetAllSubmapID() failure!", true, true),
-                                          COMMDB_HERE, [&](RWDBReader& reader) {
-                                              int obj = 0;
-                                              reader >> obj;
-                                              submapIDs.push_back(AdpObjID2SubmapID(obj));
-                                          });
+            const int rc =
+                frame.ReadRows(conn, sql, OnFailure("GetAllSubmapID() failure!", true, true),
+                               COMMDB_HERE, [&](RWDBReader& reader) {
+                                   int obj = 0;
+                                   reader >> obj;
+                                   submapIDs.push_back(AdpObjID2SubmapID(obj));
+                               });
             if (rc < 0) {
                 submapIDs.clear();
             }
@@ -104,16 +104,15 @@ int COskCommDBInternal::GetOrphanSubnetIDByViewID(unsigned int viewID,
                 "where ParentID is not null) and ObjID not in (select LeftID from %s where LeftID "
                 "is not null) and ObjID not in (select RightID from %s where RightID is not null) "
                 "and TopoClassID > %d and TopoClassID < %d",
-                nodes.c_str(), commdb::SqlInt(viewID), nodes.c_str(), links.c_str(),
-                links.c_str(), 0, kSubmapClassHigh);
+                nodes.c_str(), commdb::SqlInt(viewID), nodes.c_str(), links.c_str(), links.c_str(),
+                0, kSubmapClassHigh);
             const char kFailure[] = "GetOrphanSubnetIDByViewID() failure!";
-            const int rc = frame.ReadRows(
-                conn, sql, OnFailure(kFailure, true, true), COMMDB_HERE,
-                [&](RWDBReader& reader) {
-                    int obj = 0;
-                    reader >> obj;
-                    submapIDs.push_back(AdpObjID2SubmapID(obj));
-                });
+            const int rc = frame.ReadRows(conn, sql, OnFailure(kFailure, true, true), COMMDB_HERE,
+                                          [&](RWDBReader& reader) {
+                                              int obj = 0;
+                                              reader >> obj;
+                                              submapIDs.push_back(AdpObjID2SubmapID(obj));
+                                          });
             if (rc < 0) {
                 m_objDebugKit.Error(kFailure, "");
                 submapIDs.clear();
@@ -125,6 +124,9 @@ int COskCommDBInternal::GetOrphanSubnetIDByViewID(unsigned int viewID,
 int COskCommDBInternal::GetSubnetID(std::string& subnetID, const std::string& ipAddress,
                                     const std::string& subnetMask) {
     CommDBFrame frame(*this);
+    if (!frame.Ready()) {
+        return DBRC_FAILURE;
+    }
     subnetID.clear();
     const int rc = frame.Run(LeaseForm::kFlagged, "GetSubnetID error! ", [&](RWDBConnection& conn) {
         const std::string sql =
@@ -134,17 +136,17 @@ int COskCommDBInternal::GetSubnetID(std::string& subnetID, const std::string& ip
             ZEMUtility::getEscapeString() +
             FormatSql(" and TopoClassID > %d and TopoClassID < %d", 0, kSubmapClassHigh);
         int found = 0;
-        const int read = frame.ReadRows(
-            conn, sql, OnFailure("GetSubnetID failure in GetSubnetID!"), COMMDB_HERE,
-            [&](RWDBReader& reader) {
-                int obj = 0;
-                std::string memo;
-                reader >> obj >> memo;
-                if (found == 0 && NamesSubnet(memo, ipAddress, subnetMask)) {
-                    subnetID = AdpObjID2SubmapID(obj);
-                    found = 1;
-                }
-            });
+        const int read =
+            frame.ReadRows(conn, sql, OnFailure("GetSubnetID failure in GetSubnetID!"), COMMDB_HERE,
+                           [&](RWDBReader& reader) {
+                               int obj = 0;
+                               std::string memo;
+                               reader >> obj >> memo;
+                               if (found == 0 && NamesSubnet(memo, ipAddress, subnetMask)) {
+                                   subnetID = AdpObjID2SubmapID(obj);
+                                   found = 1;
+                               }
+                           });
         return read < 0 ? read : found;
     });
     if (rc < 0) {
@@ -155,6 +157,9 @@ int COskCommDBInternal::GetSubnetID(std::string& subnetID, const std::string& ip
 
 int COskCommDBInternal::GetSubmapIDByDev(unsigned int devID, std::list<std::string>& submapIDs) {
     CommDBFrame frame(*this);
+    if (!frame.Ready()) {
+        return DBRC_FAILURE;
+    }
     const int rc = frame.Run(
         LeaseForm::kFlagged, "COskCommDBInternal::GetAllSubmapID error! ",
         [&](RWDBConnection& conn) {
@@ -163,13 +168,13 @@ int COskCommDBInternal::GetSubmapIDByDev(unsigned int devID, std::list<std::stri
             std::map<int, int> kinds;
             const std::string kinds_sql = "select type_id, featurevalue from  " +
                                           GetFullName("tbl_sntype") + " where featurename = 'kind'";
-            int step = frame.ReadRows(conn, kinds_sql, failure, COMMDB_HERE,
-                                      [&](RWDBReader& reader) {
-                                          int type = 0;
-                                          std::string kind;
-                                          reader >> type >> kind;
-                                          kinds.emplace(type, commdb::topo::ToInt(kind));
-                                      });
+            int step =
+                frame.ReadRows(conn, kinds_sql, failure, COMMDB_HERE, [&](RWDBReader& reader) {
+                    int type = 0;
+                    std::string kind;
+                    reader >> type >> kind;
+                    kinds.emplace(type, commdb::topo::ToInt(kind));
+                });
             if (step < 0) {
                 return step;
             }
@@ -179,12 +184,12 @@ int COskCommDBInternal::GetSubmapIDByDev(unsigned int devID, std::list<std::stri
                 return static_cast<int>(DBRC_BAD_ARGUMENT);
             }
             const std::string nodes = GetFullName("TSNode");
-            const std::string sql =
-                "select distinct a.ParentID, a.ObjID, a.TypeID from " + nodes + " a, " + nodes +
-                " b  where b.ProductFDN = '" + ZEMUtility::FiltSql(fdn, ZEMUtility::ESC_NORMAL) +
-                "' and a.ObjID = b.ParentID" +
-                FormatSql(" and b.TopoClassID > %d and b.TopoClassID < %d ", kNodeClassLow,
-                          kNodeClassHigh);
+            const std::string sql = "select distinct a.ParentID, a.ObjID, a.TypeID from " + nodes +
+                                    " a, " + nodes + " b  where b.ProductFDN = '" +
+                                    ZEMUtility::FiltSql(fdn, ZEMUtility::ESC_NORMAL) +
+                                    "' and a.ObjID = b.ParentID" +
+                                    FormatSql(" and b.TopoClassID > %d and b.TopoClassID < %d ",
+                                              kNodeClassLow, kNodeClassHigh);
             step = frame.ReadRows(conn, sql, failure, COMMDB_HERE, [&](RWDBReader& reader) {
                 int parent = 0;
                 int obj = 0;
@@ -223,33 +228,31 @@ int COskCommDBInternal::GetSubMapAndDevNodeInfoBySubmapID(std::string submapID, 
                 kLeftOutKind, obj.c_str(), blanks.c_str(), 0, kSubmapClassHigh);
             // The statement is logged after the status.
             const OnFailure failure("GetSubMapAndDevNodeInfoBySubmapID() failure!", false);
-            int rc = frame.ReadRows(conn, submaps_sql, failure, COMMDB_HERE,
-                                    [&](RWDBReader& reader) {
-                                        int parent = 0;
-                                        int id = 0;
-                                        std::string label;
-                                        int type = 0;
-                                        reader >> parent >> id >> label >> type;
-                                        SubnetInfo row{AdpObjID2SubmapID(parent),
-                                                       AdpObjID2SubmapID(id), label, type};
-                                        if (row.strSubmapID == submapID) {
-                                            info.strParentSubmapID = row.strParentSubmapID;
-                                            info.strSubmapID = row.strSubmapID;
-                                            info.strLabel = row.strLabel;
-                                            info.iTypeID = row.iTypeID;
-                                        } else {
-                                            info.lstSubnet.push_back(std::move(row));
-                                        }
-                                    });
+            int rc =
+                frame.ReadRows(conn, submaps_sql, failure, COMMDB_HERE, [&](RWDBReader& reader) {
+                    int parent = 0;
+                    int id = 0;
+                    std::string label;
+                    int type = 0;
+                    reader >> parent >> id >> label >> type;
+                    SubnetInfo row{AdpObjID2SubmapID(parent), AdpObjID2SubmapID(id), label, type};
+                    if (row.strSubmapID == submapID) {
+                        info.strParentSubmapID = row.strParentSubmapID;
+                        info.strSubmapID = row.strSubmapID;
+                        info.strLabel = row.strLabel;
+                        info.iTypeID = row.iTypeID;
+                    } else {
+                        info.lstSubnet.push_back(std::move(row));
+                    }
+                });
             if (rc < 0) {
                 m_objDebugKit.RunLog(3, "%s", submaps_sql.c_str());
                 return rc;
             }
-            const std::string nodes_sql =
-                "select ProductFDN, Label, IPAddr, TypeID from " + nodes + " where ParentID = " +
-                obj +
-                FormatSql(" and TopoClassID > %d and TopoClassID < %d ", kNodeClassLow,
-                          kNodeClassHigh);
+            const std::string nodes_sql = "select ProductFDN, Label, IPAddr, TypeID from " + nodes +
+                                          " where ParentID = " + obj +
+                                          FormatSql(" and TopoClassID > %d and TopoClassID < %d ",
+                                                    kNodeClassLow, kNodeClassHigh);
             rc = frame.ReadRows(conn, nodes_sql, failure, COMMDB_HERE, [&](RWDBReader& reader) {
                 std::string fdn;
                 DevNodeInfo node;

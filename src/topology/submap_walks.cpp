@@ -30,45 +30,45 @@ int COskCommDBInternal::GetNodesBySubmapIDRecursive(const std::string& submapID,
         return DBRC_FAILURE;
     }
     nodes.clear();
-    return frame.CatchAll("GetNodesBySubmapIDRecursive() error! ", commdb::ExceptionLog::kError,
-                          [&] {
-        SubmapMap answer;
-        SubmapMap all;
-        const int rc = GetBulkSubmapAndContainerInfo({commdb::topo::kRecursiveMarker, submapID},
-                                                     answer, all);
-        if (rc < 0) {
-            m_objDebugKit.Error(
-                "GetNodesBySubmapIDRecursive:GetBulkSubmapAndContainerInfo failure! ", "");
-            return rc;
-        }
-        if (answer.empty()) {
-            frame.Log(
-                "GetNodesBySubmapIDRecursive:GetBulkSubmapAndContainerInfo: mapSubmapInfo is "
-                "empty. ");
-            return 0;
-        }
-        std::list<std::string>& below = answer.begin()->second.Path;
-        below.push_back(submapID);
-        std::list<std::string> parents;
-        for (const std::string& id : below) {
-            const auto entry = all.find(id);
-            if (entry == all.end()) {
+    return frame.CatchAll(
+        "GetNodesBySubmapIDRecursive() error! ", commdb::ExceptionLog::kError, [&] {
+            SubmapMap answer;
+            SubmapMap all;
+            const int rc = GetBulkSubmapAndContainerInfo({commdb::topo::kRecursiveMarker, submapID},
+                                                         answer, all);
+            if (rc < 0) {
                 m_objDebugKit.Error(
-                    "GetNodesBySubmapIDRecursive: Not find childID in mapSubmapInfoAll. ", "");
-                return static_cast<int>(DBRC_FAILURE);
+                    "GetNodesBySubmapIDRecursive:GetBulkSubmapAndContainerInfo failure! ", "");
+                return rc;
             }
-            if (IsSubmap(entry->second)) {
-                parents.push_back(FormatSql("%d", AdpSubmapID2ObjID(id)));
+            if (answer.empty()) {
+                frame.Log(
+                    "GetNodesBySubmapIDRecursive:GetBulkSubmapAndContainerInfo: mapSubmapInfo is "
+                    "empty. ");
+                return 0;
             }
-        }
-        if (parents.empty()) {
-            frame.Log("GetNodesBySubmapIDRecursive: lstParentID is empty. ");
-            return 0;
-        }
-        _TMQueryData query;
-        query.mapColumnValue["ParentID"] = std::move(parents);
-        return GetQueryNodes(query, nodes);
-    });
+            std::list<std::string>& below = answer.begin()->second.Path;
+            below.push_back(submapID);
+            std::list<std::string> parents;
+            for (const std::string& id : below) {
+                const auto entry = all.find(id);
+                if (entry == all.end()) {
+                    m_objDebugKit.Error(
+                        "GetNodesBySubmapIDRecursive: Not find childID in mapSubmapInfoAll. ", "");
+                    return static_cast<int>(DBRC_FAILURE);
+                }
+                if (IsSubmap(entry->second)) {
+                    parents.push_back(FormatSql("%d", AdpSubmapID2ObjID(id)));
+                }
+            }
+            if (parents.empty()) {
+                frame.Log("GetNodesBySubmapIDRecursive: lstParentID is empty. ");
+                return 0;
+            }
+            _TMQueryData query;
+            query.mapColumnValue["ParentID"] = std::move(parents);
+            return GetQueryNodes(query, nodes);
+        });
 }
 
 int COskCommDBInternal::GetSimNodesBySubmapIDRecursive(const std::string& submapID,
