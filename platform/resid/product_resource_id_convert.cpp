@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 
 #include "settings/norv_setting.h"
@@ -76,9 +77,16 @@ std::string ProductResourceIDConvert::GetNEDNSeparator() {
 }
 
 std::string ProductResourceIDConvert::GetLocalNM() {
-    std::string name;
-    if (NORVSetting::Setting::instance()->getParamValue(kLocalNMKey, name) != 0 || name.empty()) {
-        return kDefaultLocalNM;
+    // Read once per settings load and thread: every FDN conversion needs it.
+    thread_local std::uint64_t read_in = 0;  // no load has generation 0
+    thread_local std::string name;
+    NORVSetting::Setting* settings = NORVSetting::Setting::instance();
+    const std::uint64_t generation = settings->Generation();
+    if (generation != read_in) {
+        std::string value;
+        name = settings->getParamValue(kLocalNMKey, value) != 0 || value.empty() ? kDefaultLocalNM
+                                                                                 : value;
+        read_in = generation;
     }
     return name;
 }

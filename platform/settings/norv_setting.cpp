@@ -87,8 +87,11 @@ void Setting::Load() {
     } else {
         doc = ReadFile(path);
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    document_ = std::move(doc);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        document_ = std::move(doc);
+    }
+    generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::shared_ptr<const nlohmann::json> Setting::Snapshot() const {

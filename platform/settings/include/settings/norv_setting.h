@@ -15,6 +15,8 @@
 #ifndef COMMDB_SETTINGS_NORV_SETTING_H
 #define COMMDB_SETTINGS_NORV_SETTING_H
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,6 +56,10 @@ class Setting {
     // True when the configuration was read (the file, or the embedded default).
     bool IsLoaded() const;
 
+    // Counts the loads (1 after the first): a value read from the settings
+    // can be kept for as long as this stays the same.
+    std::uint64_t Generation() const { return generation_.load(std::memory_order_acquire); }
+
     // The directory of the embedded default's SQLite databases.
     static std::string DefaultDataDirectory();
 
@@ -70,6 +76,7 @@ class Setting {
 
     mutable std::mutex mutex_;
     std::shared_ptr<const nlohmann::json> document_;  // guarded by mutex_; null: unavailable
+    std::atomic<std::uint64_t> generation_{0};        // raised after document_ is replaced
 };
 
 }  // namespace NORVSetting
