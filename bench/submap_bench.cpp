@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_fixture/engine_fixture.h"
+#include "bench_backend.h"
 #include "osk_commdb_engine.h"
 #include "rwdb/dialect.h"
 #include "test_schema/test_schema.h"
@@ -30,8 +30,6 @@
 
 namespace {
 
-using commdb::test::EngineConfig;
-using commdb::test::TestDatabase;
 using SubmapMap = std::map<std::string, SubmapStruct>;
 
 constexpr int kChainDepth = 4096;
@@ -80,24 +78,14 @@ struct Layout {
     int fan_out;
 };
 
-// One populated database per backend, shape and size, kept for the run.
-struct Fixture {
-    std::unique_ptr<TestDatabase> db;
-    std::unique_ptr<EngineConfig> config;
-    std::string top;  // the top submap's id
-};
+using commdb::bench::Fixture;
 
 std::string Key(const std::string& backend, Shape shape, int n) {
     return backend + (shape == Shape::kBushy ? "/bushy/" : "/chain/") + std::to_string(n);
 }
 
-Fixture& Backend(const std::string& backend, Shape shape, int n) {
-    static std::map<std::string, Fixture> fixtures;
-    Fixture& f = fixtures[Key(backend, shape, n)];
-    if (f.db) {
-        return f;
-    }
-    f.db = TestDatabase::CreateOn(backend);
+// The map's rows: ObjID i + 1 for entry i, so the top submap is S1.
+void FillMap(Fixture& f, Shape shape, int n) {
     commdb::test::LoadSchema(*f.db);
     const Layout layout(shape, n);
     constexpr int kBatch = 1000;
@@ -116,23 +104,6 @@ Fixture& Backend(const std::string& backend, Shape shape, int n) {
         }
         f.db->Exec(insert);
     }
-    f.config = std::make_unique<EngineConfig>(f.db->info());
-    f.top = "S1";
-    return f;
-}
-
-COskCommDBEngine* FacadeOn(Fixture& f) {
-    static Fixture* current = nullptr;
-    if (current != &f) {
-        COskCommDBEngine::Destroy();
-        f.config->Apply();
-        current = &f;
-    }
-    COskCommDBEngine* facade = COskCommDBEngine::Instance("Bench");
-    if (!COskCommDBEngine::InitCommDB("Bench", 3)) {
-        throw std::runtime_error("engine did not start");
-    }
-    return facade;
 }
 
 // Bytes held through operator new, and the most held since the last reset.
@@ -158,7 +129,7 @@ class PeakMemory {
 };
 
 bool Available(const std::string& backend, benchmark::State& state) {
-    if (backend == "postgresql" && std::getenv("COMMDB_TEST_PG_HOST") == nullptr) {
+    if (backend == "postgresql" && !commdb::bench::HavePostgres()) {
         state.SkipWithError("no PostgreSQL");
         return false;
     }
@@ -198,12 +169,7 @@ void RawSqlite(benchmark::State& state, Fixture& f) {
 
 // The same rows through libpq, text results, every value converted as the kit does.
 void RawPostgres(benchmark::State& state, Fixture& f) {
-    const std::string port = std::getenv("COMMDB_TEST_PG_PORT");
-    const char* keys[] = {"host", "port", "dbname", "user", nullptr};
-    const char* values[] = {std::getenv("COMMDB_TEST_PG_HOST"), port.c_str(),
-                            f.db->info().dbInfo.c_str(), std::getenv("COMMDB_TEST_PG_USER"),
-                            nullptr};
-    PGconn* raw = PQconnectdbParams(keys, values, 0);
+    PGconn* raw = commdb::bench::RawPostgres(f);
     const std::string sql = rwdb::TranslateSql(kLoaderSql, rwdb::Dialect::kPostgres).sql;
     const bool is_int[15] = {true, true, false, true,  false, false, true, true,
                              true, true, false, false, false, false, true};
@@ -241,14 +207,16 @@ void Run(benchmark::State& state, std::string backend, Shape shape, int n, What 
     if (!Available(backend, state)) {
         return;
     }
-    Fixture& f = Backend(backend, shape, n);
+    const std::string key = Key(backend, shape, n);
+    const auto fill = [=](Fixture& fixture) { FillMap(fixture, shape, n); };
+    Fixture& f = commdb::bench::Backend(backend, key, fill);
     PeakMemory peak;
     if (what == What::kRaw) {
         backend == "sqlite" ? RawSqlite(state, f) : RawPostgres(state, f);
         state.counters["peak_MB"] = peak.RiseMb();
         return;
     }
-    COskCommDBEngine* facade = FacadeOn(f);
+    COskCommDBEngine* facade = commdb::bench::FacadeOn(backend, key, fill);
     SubmapMap loaded;
     const bool in_memory = what == What::kTreeAncestors || what == What::kTreeDescendants;
     if (in_memory) {
@@ -260,7 +228,7 @@ void Run(benchmark::State& state, std::string backend, Shape shape, int n, What 
     }
     std::list<std::string> ids;
     if (what == What::kDescendants || what == What::kTreeDescendants) {
-        ids = {commdb::topo::kRecursiveMarker, f.top};
+        ids = {commdb::topo::kRecursiveMarker, "S1"};  // the top submap
     } else if (what == What::kChildren) {
         ids = {commdb::topo::kRecursiveMarker};
     }

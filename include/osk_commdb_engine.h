@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "commdb_types.h"
 #include "dev_struct.h"
@@ -22,7 +23,9 @@
 
 namespace SNACC {
 class AsnDistinguishedResource;
+class AsnDefaultSnmpPara;
 }  // namespace SNACC
+using SNACC::AsnDefaultSnmpPara;
 using SNACC::AsnDistinguishedResource;
 
 class COskCommDBEngine {
@@ -192,6 +195,15 @@ class COskCommDBEngine {
     // ---- device searches, device-type catalogue, sysObjectID lookups ----
 
     // ---- SNMP parameters and IP interface tables ----
+    // Clear secrets reach the caller only in the records of out.
+    int GetDevSNMPPara(const std::list<unsigned int>& ids, std::list<stDevSNMPPara>& out);
+    int GetAllSNMPDevID(std::list<unsigned int>& out);
+    // Always -1: there are no SSL parameters to read.
+    int GetDevSSLPara(const std::list<unsigned int>& ids, std::list<stDevSSLPara>& out);
+    int GetDftSNMPPara(const std::list<_DftSnmpParaKey>& keys, int userID,
+                       std::list<AsnDefaultSnmpPara>& out);
+    int GetDevIPIfInfo(const std::list<unsigned int>& ids,
+                       std::map<unsigned int, std::list<IPIfTab>>& out);
 
     // ---- zone strings and device zones ----
 
@@ -201,7 +213,8 @@ class COskCommDBEngine {
 
     // ---- record dumps ----
 
-    static std::string m_strModule;
+    // Written by every construction, read by every facade call.
+    static CPublishedText m_strModule;
 
   protected:
     explicit COskCommDBEngine(const std::string& module);

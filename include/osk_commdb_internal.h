@@ -4,7 +4,10 @@
 // containers. Result codes: commdb_types.h.
 //
 // Threads: query members take no lock and may run on many threads at once;
-// the fields they read are written only while initialising, under m_dbMutex.
+// the fields they read are written only while initialising, under m_dbMutex,
+// and published so that readers never see half a value. While one thread
+// makes a start attempt, calls on other threads fail at once instead of
+// queuing behind it.
 #pragma once
 
 #include <atomic>
@@ -13,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "commdb_types.h"
 #include "osk_commdb_engine.h"
@@ -25,8 +29,10 @@
 
 namespace SNACC {
 class AsnDistinguishedResource;
+class AsnDefaultSnmpPara;
 class AsnOcts;
 }  // namespace SNACC
+using SNACC::AsnDefaultSnmpPara;
 using SNACC::AsnDistinguishedResource;
 using SNACC::AsnOcts;
 namespace NORVsac {
@@ -229,6 +235,17 @@ class COskCommDBInternal : public COskDBEngine {
     // ---- device searches, device-type catalogue, sysObjectID lookups ----
 
     // ---- SNMP parameters and IP interface tables ----
+    // Clear secrets reach the caller only in the records of out.
+    int GetDevSNMPPara(const std::list<unsigned int>& ids, std::list<stDevSNMPPara>& out);
+    int GetAllSNMPDevID(std::list<unsigned int>& out);
+    // Always -1: there are no SSL parameters to read.
+    int GetDevSSLPara(const std::list<unsigned int>& ids, std::list<stDevSSLPara>& out);
+    int GetDftSNMPPara(const std::list<_DftSnmpParaKey>& keys, int userID,
+                       std::list<AsnDefaultSnmpPara>& out);
+    int GetDevIPIfInfo(const std::list<unsigned int>& ids,
+                       std::map<unsigned int, std::list<IPIfTab>>& out);
+    // Appends the dn of every device whose SNMPv3 engine id is engineID.
+    int GetDNbyEngineID(const std::string& engineID, std::vector<std::string>& out);
 
     // ---- zone strings and device zones ----
 
@@ -238,7 +255,8 @@ class COskCommDBInternal : public COskDBEngine {
 
     // ---- record dumps ----
 
-    static std::string m_strModule;
+    // Written by every construction, read by every facade call.
+    static CPublishedText m_strModule;
     static std::atomic<NORVsac::ProductResourceIDConvert*> m_objResIDConvert;
 
   protected:
@@ -252,6 +270,11 @@ class COskCommDBInternal : public COskDBEngine {
     friend struct CommDBInternalTestAccess;  // tests reach the private helpers
 
     bool InitEnv(int n);
+    // One start attempt under m_dbMutex, with its trace texts; its lines are
+    // written only when they differ from the previous attempt's.
+    void StartAttempt(const char* ok_trace, const char* error_trace);
+    // The not-initialised trace, once per change of the start attempts' outcome.
+    void TraceNotInitialised();
     std::string FiltSql(const std::string& text, bool like);
     int AppendIntBySql(RWDBConnection* conn, const RWCString& sql, std::list<int>& out);
     int BulkInsertToTbl(const RWDBConnection* conn, const RWCString& table,
@@ -310,8 +333,11 @@ class COskCommDBInternal : public COskDBEngine {
 
     std::unique_ptr<RWDBDatabase> m_poDbase;
     exam::CDebugKit m_objDebugKit;
-    std::string m_strZEMDBName;
-    std::string m_strTMDBName;
+    // Rewritten by a retrying start while other threads build SQL from them.
+    CPublishedText m_strZEMDBName;
+    CPublishedText m_strTMDBName;
+    std::string m_strLastStartLines;  // under m_dbMutex: the last attempt's lines
+    std::atomic<bool> m_bNotInitialisedTraced{false};
 
     static std::atomic<COskCommDBInternal*> _instance;
     static ACE_Recursive_Thread_Mutex m_dbMutex;

@@ -21,6 +21,7 @@ EngineEnv& Env() {
 }
 
 constexpr int kDefaultLeaseWaitMs = 5000;
+constexpr int kDefaultQueryTimeoutMs = 30000;
 
 int SettingOr(const char* key, int fallback) {
     int value = 0;
@@ -57,11 +58,22 @@ struct COskDBConnMgr::Slot {
     Clock::time_point last_used;
 };
 
+struct COskDBConnMgr::Waiter {
+    std::condition_variable granted;
+    Grant grant = Grant::kNone;
+    Slot* slot = nullptr;
+};
+
 COskDBConnMgr::COskDBConnMgr(RWDBDatabase database, std::size_t maxConnections,
-                             std::chrono::milliseconds leaseWait)
+                             std::chrono::milliseconds leaseWait,
+                             std::chrono::milliseconds queryTimeout)
     : database_(std::move(database)),
       max_connections_(std::max<std::size_t>(1, maxConnections)),
-      lease_wait_(leaseWait) {}
+      lease_wait_(leaseWait),
+      query_timeout_(queryTimeout) {
+    slots_.reserve(max_connections_);
+    free_.reserve(max_connections_);
+}
 
 COskDBConnMgr::~COskDBConnMgr() = default;
 
@@ -70,61 +82,187 @@ std::size_t COskDBConnMgr::OpenConnections() const {
     return slots_.size();
 }
 
-RWDBConnection* COskDBConnMgr::Lease() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    const bool available = freed_.wait_for(lock, lease_wait_, [this] {
-        return !free_.empty() || slots_.size() + opening_ < max_connections_;
-    });
-    if (!available) {
-        return nullptr;
+COskDBConnMgr::Grant COskDBConnMgr::TakeLocked(Slot*& slot) {
+    if (unreachable_ && probing_ > 0) {
+        return Grant::kRefused;
     }
     if (!free_.empty()) {
-        Slot* slot = free_.back();
+        slot = free_.back();
         free_.pop_back();
-        lock.unlock();
-        if (MakeUsable(*slot)) {
-            return &slot->conn;
-        }
-        Release(&slot->conn);
-        return nullptr;
+        return Grant::kSlot;
     }
+    if (slots_.size() + opening_ < max_connections_) {
+        ++opening_;
+        ++probing_;
+        return Grant::kOpen;
+    }
+    return Grant::kNone;
+}
 
-    // Open outside the lock: a slow server must not stall other leases.
-    ++opening_;
+bool COskDBConnMgr::GrantLocked(Slot* slot) {
+    if (waiters_.empty()) {
+        return false;
+    }
+    Waiter* next = waiters_.front();
+    waiters_.pop_front();
+    if (slot != nullptr) {
+        next->grant = Grant::kSlot;
+        next->slot = slot;
+    } else {
+        ++opening_;
+        ++probing_;
+        next->grant = Grant::kOpen;
+    }
+    next->granted.notify_one();
+    return true;
+}
+
+void COskDBConnMgr::RefuseWaitersLocked() {
+    for (Waiter* waiter : waiters_) {
+        waiter->grant = Grant::kRefused;
+        waiter->granted.notify_one();
+    }
+    waiters_.clear();
+}
+
+RWDBConnection* COskDBConnMgr::Lease() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    Slot* slot = nullptr;
+    // Nobody may overtake a waiter, so a lease arriving while others wait queues.
+    Grant grant = waiters_.empty() ? TakeLocked(slot) : Grant::kNone;
+    if (grant == Grant::kNone && unreachable_ && probing_ > 0) {
+        grant = Grant::kRefused;
+    }
+    if (grant == Grant::kNone) {
+        Waiter me;
+        waiters_.push_back(&me);
+        const bool granted =
+            me.granted.wait_for(lock, lease_wait_, [&] { return me.grant != Grant::kNone; });
+        if (!granted) {
+            waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &me));
+            const bool first = !wait_failing_;
+            wait_failing_ = true;
+            lock.unlock();
+            if (first) {
+                EngineLog().RunLog(1, "COskDBConnMgr: no connection free within %lld ms (%zu open)",
+                                   static_cast<long long>(lease_wait_.count()), max_connections_);
+            }
+            return nullptr;
+        }
+        grant = me.grant;
+        slot = me.slot;
+    }
+    const bool recovered = wait_failing_ && grant != Grant::kRefused;
+    if (recovered) {
+        wait_failing_ = false;
+    }
     lock.unlock();
-    auto slot = std::make_unique<Slot>();
-    slot->conn = database_.connection();
+    if (recovered) {
+        EngineLog().RunLog(3, "COskDBConnMgr: leases are served again");
+    }
+    switch (grant) {
+        case Grant::kSlot:
+            return Ready(*slot);
+        case Grant::kOpen:
+            return Open();
+        default:
+            return nullptr;
+    }
+}
+
+RWDBConnection* COskDBConnMgr::Open() {
+    // Outside the lock: a slow server must not stall other leases.
+    std::unique_ptr<Slot> slot;
+    try {
+        slot = std::make_unique<Slot>();
+        slot->conn = database_.connection();
+    } catch (...) {
+        // Out of memory: the right to open passes on, nothing is lost.
+        std::lock_guard<std::mutex> lock(mutex_);
+        --opening_;
+        --probing_;
+        GrantLocked(nullptr);
+        throw;
+    }
     slot->opened = slot->last_used = Clock::now();
     const bool opened = slot->conn.isValid();
-    lock.lock();
+    if (opened) {
+        slot->conn.SetQueryTimeout(query_timeout_);
+    }
+    EndProbe(opened, slot->conn.status());
+    std::lock_guard<std::mutex> lock(mutex_);
     --opening_;
     if (!opened) {
-        freed_.notify_one();
-        return nullptr;
+        return nullptr;  // EndProbe has refused the waiters
     }
-    slots_.push_back(std::move(slot));
+    slots_.push_back(std::move(slot));  // reserved: cannot throw
     return &slots_.back()->conn;
 }
 
-bool COskDBConnMgr::MakeUsable(Slot& slot) {
-    const auto now = Clock::now();
-    const int max_age = Env().max_age_seconds.load();
-    const int idle = Env().idle_seconds.load();
-    bool alive = slot.conn.IsAlive();
-    if (alive && max_age > 0 && now - slot.opened > std::chrono::seconds(max_age)) {
-        alive = false;
-    }
-    if (alive && idle > 0 && now - slot.last_used > std::chrono::seconds(idle)) {
-        alive = slot.conn.executeSql("select 1").status().isValid();
-    }
-    if (!alive) {
-        if (!slot.conn.Reconnect()) {
-            return false;
+RWDBConnection* COskDBConnMgr::Ready(Slot& slot) {
+    bool probing = false;
+    try {
+        const auto now = Clock::now();
+        const int max_age = Env().max_age_seconds.load();
+        const int idle = Env().idle_seconds.load();
+        bool alive = slot.conn.IsAlive();
+        if (alive && max_age > 0 && now - slot.opened > std::chrono::seconds(max_age)) {
+            alive = false;
         }
-        slot.opened = now;
+        if (alive && idle > 0 && now - slot.last_used > std::chrono::seconds(idle)) {
+            alive = slot.conn.executeSql("select 1").status().isValid();
+        }
+        if (!alive) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                ++probing_;
+                probing = true;
+            }
+            const bool reopened = slot.conn.Reconnect();
+            probing = false;
+            EndProbe(reopened, slot.conn.status());
+            if (!reopened) {
+                Release(&slot.conn);
+                return nullptr;
+            }
+            slot.opened = now;
+        }
+        slot.last_used = now;
+        return &slot.conn;
+    } catch (...) {
+        // Out of memory: the slot goes back; the caller's catch-all reports.
+        if (probing) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --probing_;
+        }
+        Release(&slot.conn);
+        throw;
     }
-    slot.last_used = now;
-    return true;
+}
+
+void COskDBConnMgr::EndProbe(bool reached, const RWDBStatus& status) {
+    std::string reason;
+    if (!reached) {
+        reason = status.message().empty() ? "unknown failure" : status.message();
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    --probing_;
+    unreachable_ = !reached;
+    if (!reached) {
+        RefuseWaitersLocked();
+    }
+    if (reason == reach_failure_) {
+        return;
+    }
+    const bool was_failing = !reach_failure_.empty();
+    reach_failure_ = reason;
+    lock.unlock();
+    if (reached) {
+        EngineLog().RunLog(3, "COskDBConnMgr: database reachable again");
+    } else {
+        EngineLog().RunLog(1, "COskDBConnMgr: database unreachable%s: %s",
+                           was_failing ? " (new reason)" : "", reason.c_str());
+    }
 }
 
 void COskDBConnMgr::Release(RWDBConnection* conn) {
@@ -135,8 +273,9 @@ void COskDBConnMgr::Release(RWDBConnection* conn) {
     for (auto& slot : slots_) {
         if (&slot->conn == conn) {
             slot->last_used = Clock::now();
-            free_.push_back(slot.get());
-            freed_.notify_one();
+            if (!GrantLocked(slot.get())) {
+                free_.push_back(slot.get());
+            }
             return;
         }
     }
@@ -171,8 +310,10 @@ bool COskDBEngine::Init(int n) {
     }
     const int size = SettingOr("/norv/commdb/pool/size", n > 0 ? n : 1);
     const int wait_ms = SettingOr("/norv/commdb/pool/leasewaitms", kDefaultLeaseWaitMs);
+    const int timeout_ms = SettingOr("/norv/commdb/pool/querytimeoutms", kDefaultQueryTimeoutMs);
     pool_ = std::make_unique<COskDBConnMgr>(*database, static_cast<std::size_t>(size),
-                                            std::chrono::milliseconds(wait_ms));
+                                            std::chrono::milliseconds(wait_ms),
+                                            std::chrono::milliseconds(timeout_ms));
     m_poDBConnMgr.store(pool_.get(), std::memory_order_release);
     return true;
 }

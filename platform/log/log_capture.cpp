@@ -66,6 +66,14 @@ bool LogCapture::Contains(const std::string& needle) const {
     return false;
 }
 
+std::size_t LogCapture::Count(const std::string& needle) const {
+    std::size_t count = 0;
+    for (const auto& entry : sink_->Entries()) {
+        count += entry.text.find(needle) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
 void LogCapture::Clear() {
     sink_->Clear();
 }

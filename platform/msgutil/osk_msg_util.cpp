@@ -85,19 +85,37 @@ int OskCvtIPV6Addr2Colon(const in6_addr& addr, std::string& text) {
     return 1;
 }
 
+namespace {
+
+// The first character of text that is not white space.
+const char* SkipSpace(const char* text) {
+    while (*text != '\0' && IsSpace(*text)) {
+        ++text;
+    }
+    return text;
+}
+
+}  // namespace
+
 char* OskTrimString(char* text) {
     if (text == nullptr) {
         return text;
     }
-    const char* begin = text;
-    while (*begin != '\0' && IsSpace(*begin)) {
-        ++begin;
-    }
+    const char* begin = SkipSpace(text);
     std::size_t length = std::strlen(begin);
     while (length > 0 && IsSpace(begin[length - 1])) {
         --length;
     }
     std::memmove(text, begin, length);
     text[length] = '\0';
+    return text;
+}
+
+char* OskTrimStringL(char* text) {
+    if (text == nullptr) {
+        return text;
+    }
+    const char* begin = SkipSpace(text);
+    std::memmove(text, begin, std::strlen(begin) + 1);
     return text;
 }

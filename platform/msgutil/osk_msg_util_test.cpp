@@ -25,6 +25,18 @@ TEST(OskTrimString, RemovesOuterWhiteSpaceOnly) {
     EXPECT_EQ(OskTrimString(nullptr), nullptr);
 }
 
+TEST(OskTrimStringL, RemovesLeadingWhiteSpaceOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""}, {"   ", ""}, {"\t a b \r\n", "a b \r\n"}, {"abc  ", "abc  "}, {"  abc", "abc"},
+    };
+    for (const auto& [in, out] : cases) {
+        std::vector<char> buf(in, in + std::char_traits<char>::length(in) + 1);
+        EXPECT_EQ(OskTrimStringL(buf.data()), buf.data());
+        EXPECT_STREQ(buf.data(), out) << '"' << in << '"';
+    }
+    EXPECT_EQ(OskTrimStringL(nullptr), nullptr);
+}
+
 TEST(OskCvtIPV6Addr2Colon, WritesEightUncompressedGroups) {
     struct Case {
         const char* in;

@@ -77,18 +77,24 @@ std::string ProductResourceIDConvert::GetNEDNSeparator() {
 }
 
 std::string ProductResourceIDConvert::GetLocalNM() {
-    // Read once per settings load and thread: every FDN conversion needs it.
-    thread_local std::uint64_t read_in = 0;  // no load has generation 0
-    thread_local std::string name;
-    NORVSetting::Setting* settings = NORVSetting::Setting::instance();
-    const std::uint64_t generation = settings->Generation();
-    if (generation != read_in) {
-        std::string value;
-        name = settings->getParamValue(kLocalNMKey, value) != 0 || value.empty() ? kDefaultLocalNM
-                                                                                 : value;
-        read_in = generation;
+    // Readers convert two FDNs per row: a settings lookup each time would cost
+    // more than the row itself, so each thread keeps the name until a reload.
+    struct Cached {
+        std::uint64_t generation = std::numeric_limits<std::uint64_t>::max();
+        std::string name;
+    };
+    thread_local Cached cached;
+    const std::uint64_t generation = NORVSetting::Setting::Generation();
+    if (cached.generation != generation) {
+        std::string name;
+        if (NORVSetting::Setting::instance()->getParamValue(kLocalNMKey, name) != 0 ||
+            name.empty()) {
+            name = kDefaultLocalNM;
+        }
+        cached.name = std::move(name);
+        cached.generation = generation;
     }
-    return name;
+    return cached.name;
 }
 
 int ProductResourceIDConvert::AdpResDN2FDN(const std::string& resDN, std::string& fdn) {

@@ -125,6 +125,19 @@ TEST(ConverterLocalNMTest, LocalNameFromSettings) {
     EXPECT_EQ(id, kSentinelID);
 }
 
+// The converter keeps the name between lookups: a reload must still reach it.
+TEST(ConverterLocalNMTest, ReloadReachesAKeptName) {
+    for (const char* name : {"OMC/East", "OMC/West"}) {
+        commdb_test::ScopedConfig config(
+            nlohmann::json{{"norv", {{"commdb", {{"localnm", name}}}}}});
+        EXPECT_EQ(Converter().GetLocalNM(), name);
+        std::string fdn;
+        ASSERT_EQ(Converter().AdpDevID2FDN(3, fdn), kConvertOk);
+        EXPECT_EQ(fdn, std::string(name) + "/NE=3");
+    }
+    EXPECT_EQ(Converter().GetLocalNM(), "NM1");
+}
+
 TEST(ConverterAvailabilityTest, InstanceMissingWhileUnavailable) {
     ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
     ASSERT_NE(converter, nullptr);

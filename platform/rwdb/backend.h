@@ -2,6 +2,7 @@
 // (sqlite/, postgresql/). Internal: nothing outside platform/rwdb includes it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,6 +57,8 @@ class BackendConnection {
                                   size_t rows) = 0;
     virtual bool IsAlive() = 0;
     virtual bool Reconnect(RWDBStatus& status) = 0;
+    // See RWDBConnection::SetQueryTimeout; 0 is no bound.
+    virtual void SetQueryTimeout(std::chrono::milliseconds timeout) = 0;
 };
 
 // A located database; opens sessions on it. Immutable after creation, so

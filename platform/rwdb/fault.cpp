@@ -13,6 +13,7 @@ std::atomic<bool> g_fail_bulk_insert{false};
 std::atomic<int> g_statement_countdown{0};
 std::atomic<int> g_fetch_countdown{0};
 std::atomic<int> g_throw_countdown{0};
+std::atomic<bool> g_throw_bad_alloc{false};
 
 bool TakeNth(std::atomic<int>& countdown) {
     int left = countdown.load(std::memory_order_relaxed);
@@ -35,7 +36,8 @@ void FailStatement(int nth) {
 void FailFetch(int nth) {
     g_fetch_countdown.store(nth > 0 ? nth : 0);
 }
-void ThrowOnStatement(int nth) {
+void ThrowOnStatement(int nth, bool outOfMemory) {
+    g_throw_bad_alloc.store(outOfMemory);
     g_throw_countdown.store(nth > 0 ? nth : 0);
 }
 void FailBulkInsert(bool on) {
@@ -65,6 +67,9 @@ bool TakeFetchFault() {
 }
 bool TakeThrowFault() {
     return TakeNth(g_throw_countdown);
+}
+bool ThrowFaultIsOutOfMemory() {
+    return g_throw_bad_alloc.load(std::memory_order_relaxed);
 }
 }  // namespace detail
 

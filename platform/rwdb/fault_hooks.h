@@ -9,5 +9,7 @@ bool BulkInsertFails();
 bool TakeStatementFault();
 bool TakeFetchFault();
 bool TakeThrowFault();
+// What the armed throw throws: std::bad_alloc or std::runtime_error.
+bool ThrowFaultIsOutOfMemory();
 
 }  // namespace rwdb::fault::detail

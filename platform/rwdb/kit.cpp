@@ -3,6 +3,7 @@
 // bulk paths' argument checks live once, here.
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <stdexcept>
 #include <variant>
 
@@ -120,6 +121,9 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
             return result;
         }
         if (fault::detail::TakeThrowFault()) {
+            if (fault::detail::ThrowFaultIsOutOfMemory()) {
+                throw std::bad_alloc();
+            }
             throw std::runtime_error("injected fault: statement threw");
         }
         if (fault::detail::TakeStatementFault()) {
@@ -167,7 +171,15 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
             return false;
         }
         backend_ = std::move(fresh);
+        backend_->SetQueryTimeout(timeout_);
         return true;
+    }
+
+    void SetQueryTimeout(std::chrono::milliseconds timeout) {
+        timeout_ = timeout;
+        if (backend_) {
+            backend_->SetQueryTimeout(timeout);
+        }
     }
 
   private:
@@ -186,6 +198,7 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
     std::unique_ptr<BackendConnection> backend_;
     RWDBStatus status_;
     std::weak_ptr<ResultState> current_;  // the result whose rows may still stream
+    std::chrono::milliseconds timeout_{0};
 };
 
 // A result's rows, or a named table of a database.
@@ -438,6 +451,11 @@ bool RWDBConnection::IsAlive() const {
 }
 bool RWDBConnection::Reconnect() {
     return impl_ && impl_->Reconnect();
+}
+void RWDBConnection::SetQueryTimeout(std::chrono::milliseconds timeout) {
+    if (impl_) {
+        impl_->SetQueryTimeout(timeout);
+    }
 }
 
 // RWDBResult

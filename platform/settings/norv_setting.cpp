@@ -1,5 +1,6 @@
 #include "settings/norv_setting.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -66,8 +67,17 @@ Setting* Setting::instance() {
     return &setting;
 }
 
+namespace {
+std::atomic<std::uint64_t> g_generation{0};
+}  // namespace
+
 void Setting::Reload() {
     instance()->Load();
+    g_generation.fetch_add(1, std::memory_order_acq_rel);
+}
+
+std::uint64_t Setting::Generation() {
+    return g_generation.load(std::memory_order_acquire);
 }
 
 std::string Setting::DefaultDataDirectory() {
@@ -87,11 +97,8 @@ void Setting::Load() {
     } else {
         doc = ReadFile(path);
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        document_ = std::move(doc);
-    }
-    generation_.fetch_add(1, std::memory_order_acq_rel);
+    std::lock_guard<std::mutex> lock(mutex_);
+    document_ = std::move(doc);
 }
 
 std::shared_ptr<const nlohmann::json> Setting::Snapshot() const {

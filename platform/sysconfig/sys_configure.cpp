@@ -1,15 +1,10 @@
 #include "sysconfig/sys_configure.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "log/debug_kit.h"
 #include "settings/norv_setting.h"
+#include "sysconfig/owner_only_file.h"
 
 namespace NORVcommon {
 
@@ -42,73 +37,14 @@ std::string PointerToken(const std::string& name) {
     return token;
 }
 
-// Closes a descriptor on every path out.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-// Reads the password file into password. The checks run on the opened file,
-// so the file tested is the file read. Never logs the content.
+// Reads the password file into password (less one trailing newline). Never
+// logs the content.
 bool ReadPasswordFile(const std::string& db_name, const std::string& path, std::string& password) {
-    const std::string what = "password file " + path + " of " + db_name + " refused: ";
-    // O_NONBLOCK: opening a FIFO must not hang; it is refused below.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) {
-        Refuse(what + std::strerror(errno));
+    std::string why;
+    if (!ReadOwnerOnlyFile(path, password, why)) {
+        Refuse("password file " + path + " of " + db_name + " refused: " + why);
         return false;
     }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        Refuse(what + std::strerror(errno));
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        Refuse(what + "not a regular file");
-        return false;
-    }
-    if (st.st_uid != ::geteuid()) {
-        Refuse(what + "not owned by the effective user");
-        return false;
-    }
-    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        Refuse(what +
-               "group or other permission bits are set (it must be readable by its owner only, as "
-               "mode 0600)");
-        return false;
-    }
-    // Reserved up front so that no reallocation leaves a copy behind.
-    password.reserve(static_cast<size_t>(st.st_size) + 1);
-    char chunk[256];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            Refuse(what + std::strerror(errno));
-            std::memset(chunk, 0, sizeof chunk);
-            std::memset(password.data(), 0, password.size());
-            password.clear();
-            return false;
-        }
-        if (got == 0) {
-            break;
-        }
-        password.append(chunk, static_cast<size_t>(got));
-    }
-    std::memset(chunk, 0, sizeof chunk);
     if (!password.empty() && password.back() == '\n') {
         password.pop_back();
     }
@@ -137,7 +73,11 @@ int SysConfigure::getDBServerInfoByDBName(const std::string& dbName,
 
     std::map<std::string, std::string> result;
     const auto lib = entry->find("lib");
-    if (lib == entry->end() || !lib->is_string() || (*lib != "sqlite" && *lib != "postgresql")) {
+    // Compared as std::string: json's comparison with a C string is noexcept
+    // and builds a json value, so a failed allocation there would terminate.
+    const std::string* lib_name =
+        lib == entry->end() ? nullptr : lib->get_ptr<const std::string*>();
+    if (lib_name == nullptr || (*lib_name != "sqlite" && *lib_name != "postgresql")) {
         Refuse("the server entry of " + dbName + " needs \"lib\": \"sqlite\" or \"postgresql\"");
         return kServerInfoInvalid;
     }

@@ -1,6 +1,5 @@
 // Device lookups by device id: one SELECT each against the access-management
 // database; single-row members read only the first row.
-#include <cstdlib>
 #include <string>
 
 #include <ace/Time_Value.h>
@@ -23,13 +22,6 @@ constexpr int kAttrVersion = 31;
 constexpr int kAttrDetailVersion = 83;
 constexpr int kAttempts = 3;
 
-std::string FailureText(const std::string& member) {
-    return member + "() failure!";
-}
-std::string ErrorText(const std::string& member) {
-    return member + "() error! ";
-}
-
 // A device's catalogue row, found through its version attribute.
 std::string TypeJoinTail(COskCommDBInternal& engine, unsigned int devid) {
     return FormatSql(
@@ -39,22 +31,27 @@ std::string TypeJoinTail(COskCommDBInternal& engine, unsigned int devid) {
         SqlInt(devid), kDevice, kAttrVersion);
 }
 
-// The first row of sql, handed to row(reader): 1 when there was one, 0 when
-// not, DBRC_FAILURE after the member's failure or exception texts.
-template <class Row>
-int FirstRow(COskCommDBInternal& engine, const std::string& member, const std::string& sql,
-             Row&& row) {
+// The member's texts: "<name>() failure!" and "<name>() error! ".
+struct Texts {
+    const char* failure;
+    const char* error;
+};
+
+// The first row of the statement sql() builds, handed to row(reader): 1 when
+// there was one, 0 when not, DBRC_FAILURE after the member's failure or
+// exception texts.
+template <class Sql, class Row>
+int FirstRow(COskCommDBInternal& engine, Texts texts, Sql&& sql, Row&& row) {
     CommDBFrame frame(engine);
-    const std::string failure = FailureText(member);
-    return frame.Run(LeaseForm::kFlagged, ErrorText(member).c_str(), [&](RWDBConnection& conn) {
-        return frame.ReadRows(conn, sql, failure.c_str(), COMMDB_HERE, row, 1);
+    return frame.Run(LeaseForm::kFlagged, texts.error, [&](RWDBConnection& conn) {
+        return frame.ReadRows(conn, sql(), texts.failure, COMMDB_HERE, row, 1);
     });
 }
 
 // One text column into out.
-int FirstText(COskCommDBInternal& engine, const std::string& member, const std::string& sql,
-              std::string& out) {
-    return FirstRow(engine, member, sql, [&](RWDBReader& reader) {
+template <class Sql>
+int FirstText(COskCommDBInternal& engine, Texts texts, Sql&& sql, std::string& out) {
+    return FirstRow(engine, texts, sql, [&](RWDBReader& reader) {
         RWCString value;
         reader >> value;
         out = value.std();
@@ -62,10 +59,11 @@ int FirstText(COskCommDBInternal& engine, const std::string& member, const std::
 }
 
 // Up to three attempts, 500 ms apart, each on a fresh lease kept through the
-// pause. attempt(conn) gives the attempt's result; a negative one is a failure
-// (already logged by the attempt).
+// pause. attempt(conn, frame) gives the attempt's result; a negative one is a
+// failure (already logged by the attempt). An exception ends the attempt with
+// the member's exception text; a failed allocation ends the member at once.
 template <class Attempt>
-int WithRetries(COskCommDBInternal& engine, Attempt&& attempt) {
+int WithRetries(COskCommDBInternal& engine, const char* exception_text, Attempt&& attempt) {
     CommDBFrame frame(engine);
     if (!frame.Ready()) {
         return DBRC_FAILURE;
@@ -73,30 +71,41 @@ int WithRetries(COskCommDBInternal& engine, Attempt&& attempt) {
     const unsigned long pause_ms = static_cast<unsigned long>(ACE_Time_Value(0, 500000).msec());
     for (int tries = 0; tries < kAttempts; ++tries) {
         RWDBConnection* conn = nullptr;
-        GuardConn guard(conn, engine.GetDBConnMgr(), true);
-        const int result = conn == nullptr ? DBRC_FAILURE : attempt(*conn, frame);
-        if (result >= 0) {
+        const int result = frame.CatchAll(exception_text, commdb::ExceptionLog::kRunLog, [&] {
+            GuardConn guard(conn, engine.GetDBConnMgr(), true);
+            const int rc = conn == nullptr
+                               ? static_cast<int>(DBRC_FAILURE)
+                               : frame.CatchAll(exception_text, commdb::ExceptionLog::kRunLog,
+                                                [&] { return attempt(*conn, frame); });
+            if (rc < 0 && rc != DBRC_NO_MEMORY) {
+                Sleep(pause_ms);  // the lease is kept through the pause
+            }
+            return rc;
+        });
+        if (result >= 0 || result == DBRC_NO_MEMORY) {
             return result;
         }
-        Sleep(pause_ms);
     }
     return DBRC_FAILURE;
 }
 
 // Rows of (device id, value) into out, the first value per device, keeping
-// only the wanted devices (all when none is named). A failure leaves out
-// empty; a caught exception is logged with the statement's status.
-int ReadValuesByDevice(COskCommDBInternal& engine, LeaseForm form, const std::string& sql,
+// only the wanted devices (all when none is named). sql() builds the
+// statement and fills wanted. A failure leaves out empty; a caught exception
+// is logged with the statement's status.
+template <class Sql>
+int ReadValuesByDevice(COskCommDBInternal& engine, LeaseForm form, Sql&& sql,
                        const commdb::OnFailure& on_failure, const char* exception_text,
-                       const std::set<unsigned int>& wanted,
                        std::map<unsigned int, std::string>& out) {
     CommDBFrame frame(engine);
     return frame.Run(form, exception_text, [&](RWDBConnection& conn) {
         out.clear();
         RWDBResult result;
         try {
+            std::set<unsigned int> wanted;
+            const std::string text = sql(wanted);
             const int rc = frame.ReadRows(
-                conn, sql, on_failure, COMMDB_HERE,
+                conn, text, on_failure, COMMDB_HERE,
                 [&](RWDBReader& reader) {
                     unsigned int id = 0;
                     RWCString value;
@@ -111,6 +120,8 @@ int ReadValuesByDevice(COskCommDBInternal& engine, LeaseForm form, const std::st
                 return rc;
             }
             return static_cast<int>(out.size());
+        } catch (const std::bad_alloc&) {
+            throw;  // the frame's catch-all tells it as such
         } catch (...) {
             frame.Log(exception_text);
             frame.PrintStatus(result.status(), COMMDB_HERE);
@@ -122,179 +133,212 @@ int ReadValuesByDevice(COskCommDBInternal& engine, LeaseForm form, const std::st
 }  // namespace
 
 int COskCommDBInternal::GetDevName(unsigned int devid, std::string& name) {
-    return FirstText(*this, "GetDevName",
-                     FormatSql("select label from %s where devid = %d and maintype = %d",
-                               GetFullName("tbl_Resource").c_str(), SqlInt(devid), kDevice),
-                     name);
+    return FirstText(
+        *this, {"GetDevName() failure!", "GetDevName() error! "},
+        [&] {
+            return FormatSql("select label from %s where devid = %d and maintype = %d",
+                             GetFullName("tbl_Resource").c_str(), SqlInt(devid), kDevice);
+        },
+        name);
 }
 
 int COskCommDBInternal::GetDevTypeIDByDevID(unsigned int devid, unsigned short& typeID) {
-    const std::string sql =
-        FormatSql("select subtype devtypeid from %s where devid = %d and maintype = %d",
-                  GetFullName("tbl_Resource").c_str(), SqlInt(devid), kDevice);
-    return WithRetries(*this, [&](RWDBConnection& conn, CommDBFrame& frame) {
-        return frame.CatchAll("GetDevTypeIDByDevID() error! ", commdb::ExceptionLog::kRunLog, [&] {
+    return WithRetries(
+        *this, "GetDevTypeIDByDevID() error! ", [&](RWDBConnection& conn, CommDBFrame& frame) {
+            const std::string sql =
+                FormatSql("select subtype devtypeid from %s where devid = %d and maintype = %d",
+                          GetFullName("tbl_Resource").c_str(), SqlInt(devid), kDevice);
             return frame.ReadRows(
                 conn, sql, "GetDevTypeIDByDevID() failure!", COMMDB_HERE,
                 [&](RWDBReader& reader) { reader >> typeID; }, 1);
         });
-    });
 }
 
 int COskCommDBInternal::GetDevTypeIDByDevID(unsigned int devid, unsigned short& typeID,
                                             unsigned short& versionID) {
-    const std::string sql = FormatSql(
-        "select subtype, value from %s where devid = %d and maintype = %d and attrid = %d",
-        GetFullName("tbl_ResAttr").c_str(), SqlInt(devid), kDevice, kAttrVersion);
-    return FirstRow(*this, "GetDevTypeIDByDevID", sql, [&](RWDBReader& reader) {
-        RWCString value;
-        reader >> typeID >> value;
-        versionID = static_cast<unsigned short>(std::atoi(value.data()));
-    });
+    return FirstRow(
+        *this, {"GetDevTypeIDByDevID() failure!", "GetDevTypeIDByDevID() error! "},
+        [&] {
+            return FormatSql(
+                "select subtype, value from %s where devid = %d and maintype = %d and attrid = %d",
+                GetFullName("tbl_ResAttr").c_str(), SqlInt(devid), kDevice, kAttrVersion);
+        },
+        [&](RWDBReader& reader) {
+            RWCString value;
+            reader >> typeID >> value;
+            versionID = static_cast<unsigned short>(commdb::Atoi(value.data()));
+        });
 }
 
 int COskCommDBInternal::GetDevIPByDevID(unsigned int devid, std::string& ip) {
-    const std::string sql = FormatSql(
-        "select value as ipaddr from %s where attrid = %d and devid = %d and maintype = %d",
-        GetFullName("tbl_ResAttr").c_str(), kAttrIP, SqlInt(devid), kDevice);
-    return WithRetries(*this, [&](RWDBConnection& conn, CommDBFrame& frame) {
-        RWDBResult result;
-        try {
-            return frame.ReadRows(
-                conn, sql, commdb::OnFailure("GetDevIPByDevID() failure!", false), COMMDB_HERE,
-                [&](RWDBReader& reader) {
-                    RWCString value;
-                    reader >> value;
-                    ip = value.std();
-                },
-                1, &result);
-        } catch (...) {
-            frame.Log("GetDevIPByDevID() error! ");
-            frame.PrintStatus(result.status(), COMMDB_HERE);
-            return static_cast<int>(DBRC_FAILURE);
-        }
-    });
+    return WithRetries(
+        *this, "GetDevIPByDevID() error! ", [&](RWDBConnection& conn, CommDBFrame& frame) {
+            const std::string sql = FormatSql(
+                "select value as ipaddr from %s where attrid = %d and devid = %d and maintype = %d",
+                GetFullName("tbl_ResAttr").c_str(), kAttrIP, SqlInt(devid), kDevice);
+            RWDBResult result;
+            try {
+                return frame.ReadRows(
+                    conn, sql, commdb::OnFailure("GetDevIPByDevID() failure!", false), COMMDB_HERE,
+                    [&](RWDBReader& reader) {
+                        RWCString value;
+                        reader >> value;
+                        ip = value.std();
+                    },
+                    1, &result);
+            } catch (const std::bad_alloc&) {
+                throw;
+            } catch (...) {
+                frame.Log("GetDevIPByDevID() error! ");
+                frame.PrintStatus(result.status(), COMMDB_HERE);
+                return static_cast<int>(DBRC_FAILURE);
+            }
+        });
 }
 
 int COskCommDBInternal::GetDevMACByDevID(unsigned int devid, std::string& mac) {
     return FirstText(
-        *this, "GetDevMACByDevID",
-        FormatSql("select distinct value as macaddr from %s where devid = %d and maintype = %d "
-                  "and attrid = %d",
-                  GetFullName("tbl_ResAttr").c_str(), SqlInt(devid), kDevice, kAttrMAC),
+        *this, {"GetDevMACByDevID() failure!", "GetDevMACByDevID() error! "},
+        [&] {
+            return FormatSql(
+                "select distinct value as macaddr from %s where devid = %d and maintype = %d "
+                "and attrid = %d",
+                GetFullName("tbl_ResAttr").c_str(), SqlInt(devid), kDevice, kAttrMAC);
+        },
         mac);
 }
 
 int COskCommDBInternal::GetDevVersionID(unsigned int devid, int& versionID) {
-    const std::string sql = FormatSql(
-        "select value devversionid from %s where devid = %d and maintype = %d and attrid = %d",
-        GetFullName("tbl_ResAttr").c_str(), SqlInt(devid), kDevice, kAttrVersion);
-    return FirstRow(*this, "GetDevVersionID", sql, [&](RWDBReader& reader) {
-        RWCString value;
-        reader >> value;
-        versionID = std::atoi(value.data());
-    });
+    return FirstRow(
+        *this, {"GetDevVersionID() failure!", "GetDevVersionID() error! "},
+        [&] {
+            return FormatSql(
+                "select value devversionid from %s where devid = %d and maintype = %d and "
+                "attrid = %d",
+                GetFullName("tbl_ResAttr").c_str(), SqlInt(devid), kDevice, kAttrVersion);
+        },
+        [&](RWDBReader& reader) {
+            RWCString value;
+            reader >> value;
+            versionID = commdb::Atoi(value.data());
+        });
 }
 
 int COskCommDBInternal::GetDevSeriesID(unsigned int devid, int& seriesID) {
-    return FirstRow(*this, "GetDevSeriesID",
-                    "select distinct DevSeriesID" + TypeJoinTail(*this, devid),
-                    [&](RWDBReader& reader) { reader >> seriesID; });
+    return FirstRow(
+        *this, {"GetDevSeriesID() failure!", "GetDevSeriesID() error! "},
+        [&] { return "select distinct DevSeriesID" + TypeJoinTail(*this, devid); },
+        [&](RWDBReader& reader) { reader >> seriesID; });
 }
 
 int COskCommDBInternal::GetDevSeriesName(unsigned int devid, std::string& name) {
-    return FirstText(*this, "GetDevSeriesName",
-                     "select distinct DevSeriesName" + TypeJoinTail(*this, devid), name);
+    return FirstText(
+        *this, {"GetDevSeriesName() failure!", "GetDevSeriesName() error! "},
+        [&] { return "select distinct DevSeriesName" + TypeJoinTail(*this, devid); }, name);
 }
 
 int COskCommDBInternal::GetDevVersionName(unsigned int devid, std::string& name) {
-    return FirstText(*this, "GetDevVersionName",
-                     "select DevVersionName" + TypeJoinTail(*this, devid), name);
+    return FirstText(
+        *this, {"GetDevVersionName() failure!", "GetDevVersionName() error! "},
+        [&] { return "select DevVersionName" + TypeJoinTail(*this, devid); }, name);
 }
 
 int COskCommDBInternal::GetDevTypeName(unsigned int devid, std::string& name) {
-    return FirstText(*this, "GetDevTypeName", "select DevTypeName" + TypeJoinTail(*this, devid),
-                     name);
+    return FirstText(
+        *this, {"GetDevTypeName() failure!", "GetDevTypeName() error! "},
+        [&] { return "select DevTypeName" + TypeJoinTail(*this, devid); }, name);
 }
 
 int COskCommDBInternal::GetDevProtocol(unsigned int devid, unsigned short& protocol) {
-    const std::string sql = "select Protocol" + TypeJoinTail(*this, devid);
-    return WithRetries(*this, [&](RWDBConnection& conn, CommDBFrame& frame) {
-        return frame.CatchAll("GetDevProtocol() error! ", commdb::ExceptionLog::kRunLog, [&] {
+    return WithRetries(
+        *this, "GetDevProtocol() error! ", [&](RWDBConnection& conn, CommDBFrame& frame) {
             const int rows = frame.ReadRows(
-                conn, sql, "GetDevProtocol() failure!", COMMDB_HERE,
-                [&](RWDBReader& reader) { reader >> protocol; }, 1);
+                conn, "select Protocol" + TypeJoinTail(*this, devid), "GetDevProtocol() failure!",
+                COMMDB_HERE, [&](RWDBReader& reader) { reader >> protocol; }, 1);
             if (rows == 0) {
                 protocol = 0;
             }
             return rows;
         });
-    });
 }
 
 int COskCommDBInternal::GetDevTypeAndVersionName(unsigned short typeID, unsigned short versionID,
                                                  std::string& typeName, std::string& versionName) {
-    const std::string sql = FormatSql(
-        "select DevTypeName, DevVersionName from %s where DevTypeID = %d and DevVersionID = %d",
-        GetFullName("tbl_DevType").c_str(), typeID, versionID);
-    return FirstRow(*this, "GetDevTypeAndVersionName", sql, [&](RWDBReader& reader) {
-        RWCString type_name;
-        RWCString version_name;
-        reader >> type_name >> version_name;
-        typeName = type_name.std();
-        versionName = version_name.std();
-    });
+    return FirstRow(
+        *this, {"GetDevTypeAndVersionName() failure!", "GetDevTypeAndVersionName() error! "},
+        [&] {
+            return FormatSql(
+                "select DevTypeName, DevVersionName from %s where DevTypeID = %d and "
+                "DevVersionID = %d",
+                GetFullName("tbl_DevType").c_str(), typeID, versionID);
+        },
+        [&](RWDBReader& reader) {
+            RWCString type_name;
+            RWCString version_name;
+            reader >> type_name >> version_name;
+            typeName = type_name.std();
+            versionName = version_name.std();
+        });
 }
 
 int COskCommDBInternal::GetDevIPByDevID(const std::list<unsigned int>& devids,
                                         std::map<unsigned int, std::string>& ips) {
-    std::set<unsigned int> wanted;
-    CopyListContent2Set(devids, wanted);
     return ReadValuesByDevice(
         *this, LeaseForm::kFlagged,
-        FormatSql("select distinct devid, value as ipaddr from %s where attrid = %d and "
-                  "maintype = %d",
-                  GetFullName("tbl_ResAttr").c_str(), kAttrIP, kDevice),
-        commdb::OnFailure("GetDevIPByDevID() failure!", false), "GetDevIPByDevID() error! ", wanted,
-        ips);
+        [&](std::set<unsigned int>& wanted) {
+            CopyListContent2Set(devids, wanted);
+            return FormatSql(
+                "select distinct devid, value as ipaddr from %s where attrid = %d and "
+                "maintype = %d",
+                GetFullName("tbl_ResAttr").c_str(), kAttrIP, kDevice);
+        },
+        commdb::OnFailure("GetDevIPByDevID() failure!", false), "GetDevIPByDevID() error! ", ips);
 }
 
 int COskCommDBInternal::GetAttrValueByDevID(const std::list<unsigned int>& devids, int attrID,
                                             std::map<unsigned int, std::string>& values) {
-    std::string sql =
-        FormatSql("select b.devid, b.value from %s b where b.attrid\t= %d and b.maintype\t= %d ",
-                  GetFullName("tbl_ResAttr").c_str(), attrID, kDevice);
-    if (devids.size() == 1) {
-        std::string id;
-        CvtIntToString(devids, id, ',');
-        sql += " and b.devid in (" + ZEMUtility::FiltSql(id, ZEMUtility::ESC_NORMAL) + ")";
-    }
-    std::set<unsigned int> wanted;
-    CopyListContent2Set(devids, wanted);
     return ReadValuesByDevice(
-        *this, LeaseForm::kPlain, sql,
+        *this, LeaseForm::kPlain,
+        [&](std::set<unsigned int>& wanted) {
+            std::string sql = FormatSql(
+                "select b.devid, b.value from %s b where b.attrid\t= %d and b.maintype\t= %d ",
+                GetFullName("tbl_ResAttr").c_str(), attrID, kDevice);
+            if (devids.size() == 1) {
+                std::string id;
+                CvtIntToString(devids, id, ',');
+                sql += " and b.devid in (" + ZEMUtility::FiltSql(id, ZEMUtility::ESC_NORMAL) + ")";
+            }
+            CopyListContent2Set(devids, wanted);
+            return sql;
+        },
         commdb::OnFailure("GetAttrValueByDevID failure in GetAttrValueByDevID!", false, true),
-        "GetAttrValueByDevID error! ", wanted, values);
+        "GetAttrValueByDevID error! ", values);
 }
 
 int COskCommDBInternal::GetDevDetailVersionByDevID(unsigned int devid, std::string& detail) {
     if (!CommDBFrame(*this).Ready()) {
         return DBRC_FAILURE;
     }
-    detail.clear();
-    std::map<unsigned int, std::string> values;
-    const int rc = GetAttrValueByDevID({devid}, kAttrDetailVersion, values);
-    if (rc < 0) {
-        m_objDebugKit.RunLog(3, "GetDevDetailVersionByDevID:GetAttrValueByDevID(%d) failure(%d).",
-                             SqlInt(devid), rc);
-        return rc;
+    try {
+        detail.clear();
+        std::map<unsigned int, std::string> values;
+        const int rc = GetAttrValueByDevID({devid}, kAttrDetailVersion, values);
+        if (rc < 0) {
+            m_objDebugKit.RunLog(3,
+                                 "GetDevDetailVersionByDevID:GetAttrValueByDevID(%d) failure(%d).",
+                                 SqlInt(devid), rc);
+            return rc;
+        }
+        const auto it = values.find(devid);
+        if (it == values.end()) {
+            return 0;
+        }
+        detail = it->second;
+        return 1;
+    } catch (const std::bad_alloc&) {
+        // The only throw left here: the lookup catches everything else.
+        return DBRC_NO_MEMORY;
     }
-    const auto it = values.find(devid);
-    if (it == values.end()) {
-        return 0;
-    }
-    detail = it->second;
-    return 1;
 }
 
 int COskCommDBInternal::GetDevLocationByDevID(unsigned int devid,

@@ -100,20 +100,23 @@ TEST_F(DevById, TextLookups) {
         std::function<int(unsigned int, std::string&)> get;
         unsigned int devid;
         int result;
-        std::string value;  // "keep" when the output must stay untouched
+        std::string value;       // "keep" when the output must stay untouched
+        std::string other = "";  // a second row's value, as good without "order by"
     };
     auto member = [&](int (COskCommDBEngine::*m)(unsigned int, std::string&)) {
         return [this, m](unsigned int id, std::string& out) { return (db->*m)(id, out); };
     };
     const std::vector<Case> cases = {
         {"name", member(&COskCommDBEngine::GetDevName), 1, 1, "core-rtr-1"},
-        {"name, first of two rows", member(&COskCommDBEngine::GetDevName), 2, 1, "edge-sw-2"},
+        {"name, one of two rows", member(&COskCommDBEngine::GetDevName), 2, 1, "edge-sw-2",
+         "edge-sw-2b"},
         {"name, id 2^32-1 written as -1", member(&COskCommDBEngine::GetDevName), 4294967295u, 1,
          "max-id"},
         {"name, not a device", member(&COskCommDBEngine::GetDevName), 5, 0, "keep"},
         {"name, absent", member(&COskCommDBEngine::GetDevName), 99, 0, "keep"},
         {"ip", member(&COskCommDBEngine::GetDevIPByDevID), 1, 1, "10.0.0.1"},
-        {"ip, first of two", member(&COskCommDBEngine::GetDevIPByDevID), 2, 1, "10.0.0.2"},
+        {"ip, one of two", member(&COskCommDBEngine::GetDevIPByDevID), 2, 1, "10.0.0.2",
+         "10.0.0.22"},
         {"ip, absent", member(&COskCommDBEngine::GetDevIPByDevID), 99, 0, "keep"},
         {"mac", member(&COskCommDBEngine::GetDevMACByDevID), 1, 1, "00:11:22:33:44:55"},
         {"mac, absent", member(&COskCommDBEngine::GetDevMACByDevID), 2, 0, "keep"},
@@ -129,9 +132,83 @@ TEST_F(DevById, TextLookups) {
     for (const Case& c : cases) {
         std::string out = "keep";
         EXPECT_EQ(c.get(c.devid, out), c.result) << c.what;
-        EXPECT_EQ(out, c.value) << c.what;
+        if (c.other.empty()) {
+            EXPECT_EQ(out, c.value) << c.what;
+        } else {
+            EXPECT_TRUE(out == c.value || out == c.other) << c.what << ": " << out;
+        }
     }
     EXPECT_EQ(g_sleeps.load(), 0);
+}
+
+// An exception inside a member (the kit's seam throws from the statement)
+// becomes its result code and its exception text: DBRC_FAILURE, or
+// DBRC_NO_MEMORY for a failed allocation. The retrying members answer on
+// their second attempt after one pause; an allocation failure ends them at once.
+TEST_F(DevById, ExceptionsBecomeResultCodes) {
+    std::string text;
+    unsigned short number16 = 0;
+    unsigned short version16 = 0;
+    int number = 0;
+    std::map<unsigned int, std::string> values;
+    std::list<std::string> location;
+    struct Case {
+        const char* what;
+        std::function<int()> call;
+        int thrown;  // result when the statement throws std::runtime_error
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"name", [&] { return db->GetDevName(1, text); }, DBRC_FAILURE, "GetDevName() error! "},
+        {"mac", [&] { return db->GetDevMACByDevID(1, text); }, DBRC_FAILURE,
+         "GetDevMACByDevID() error! "},
+        {"type name", [&] { return db->GetDevTypeName(1, text); }, DBRC_FAILURE,
+         "GetDevTypeName() error! "},
+        {"version name", [&] { return db->GetDevVersionName(1, text); }, DBRC_FAILURE,
+         "GetDevVersionName() error! "},
+        {"series name", [&] { return db->GetDevSeriesName(1, text); }, DBRC_FAILURE,
+         "GetDevSeriesName() error! "},
+        {"series id", [&] { return db->GetDevSeriesID(1, number); }, DBRC_FAILURE,
+         "GetDevSeriesID() error! "},
+        {"version id", [&] { return db->GetDevVersionID(1, number); }, DBRC_FAILURE,
+         "GetDevVersionID() error! "},
+        {"type and version", [&] { return db->GetDevTypeIDByDevID(1, number16, version16); },
+         DBRC_FAILURE, "GetDevTypeIDByDevID() error! "},
+        {"type and version names", [&] { return db->GetDevTypeAndVersionName(10, 7, text, text); },
+         DBRC_FAILURE, "GetDevTypeAndVersionName() error! "},
+        {"location", [&] { return db->GetDevLocationByDevID(1, location); }, DBRC_FAILURE,
+         "GetDevLocationByDevID() error! "},
+        {"ip list",
+         [&] {
+             return db->GetDevIPByDevID(std::list<unsigned int>{1, 2}, values);
+         },
+         DBRC_FAILURE, "GetDevIPByDevID() error! "},
+        {"attribute values", [&] { return db->GetAttrValueByDevID({1}, 1, values); }, DBRC_FAILURE,
+         "GetAttrValueByDevID error! "},
+        {"detail version", [&] { return db->GetDevDetailVersionByDevID(1, text); }, DBRC_FAILURE,
+         "GetAttrValueByDevID error! "},
+        {"ip, retried", [&] { return db->GetDevIPByDevID(1, text); }, 1,
+         "GetDevIPByDevID() error! "},
+        {"type id, retried", [&] { return db->GetDevTypeIDByDevID(1, number16); }, 1,
+         "GetDevTypeIDByDevID() error! "},
+        {"protocol, retried", [&] { return db->GetDevProtocol(1, number16); }, 1,
+         "GetDevProtocol() error! "},
+    };
+    for (const Case& c : cases) {
+        for (const bool out_of_memory : {false, true}) {
+            commdb_log::LogCapture capture;
+            g_sleeps = 0;
+            rwdb::fault::ThrowOnStatement(1, out_of_memory);
+            const int expected = out_of_memory ? DBRC_NO_MEMORY : c.thrown;
+            EXPECT_EQ(c.call(), expected) << c.what << (out_of_memory ? ", out of memory" : "");
+            EXPECT_TRUE(capture.Contains(c.logged)) << c.what;
+            EXPECT_EQ(g_sleeps.load(), !out_of_memory && c.thrown == 1 ? 1 : 0) << c.what;
+            rwdb::fault::Reset();
+        }
+    }
+    // Nothing was left broken: the members answer again.
+    EXPECT_EQ(db->GetDevName(1, text), 1);
+    EXPECT_EQ(text, "core-rtr-1");
 }
 
 TEST_F(DevById, NumberLookups) {
@@ -151,6 +228,12 @@ TEST_F(DevById, NumberLookups) {
     EXPECT_EQ(version, 2);
     EXPECT_EQ(db->GetDevVersionID(2, version), 1);
     EXPECT_EQ(version, 0);
+    // Past the int range the number saturates instead of being undefined.
+    db_->Exec(
+        "update zemdb..tbl_ResAttr set value = '99999999999' where devid = 1 and attrid = 31");
+    EXPECT_EQ(db->GetDevVersionID(1, version), 1);
+    EXPECT_EQ(version, 2147483647);
+    db_->Exec("update zemdb..tbl_ResAttr set value = '2' where devid = 1 and attrid = 31");
     EXPECT_EQ(db->GetDevSeriesID(1, series), 1);
     EXPECT_EQ(series, 4);
     EXPECT_EQ(db->GetDevProtocol(1, protocol), 1);

@@ -65,7 +65,7 @@ int COskCommDBInternal::AdpSubmapID2ObjID(const std::string& submapID) {
         return 0;
     }
     // Whatever the first character is, the number starts after it.
-    return std::atoi(submapID.c_str() + 1);
+    return commdb::Atoi(submapID.c_str() + 1);
 }
 
 std::string COskCommDBInternal::AdpObjID2SubmapID(const int& objID) {

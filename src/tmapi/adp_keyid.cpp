@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "osk_commdb_internal.h"
+#include "start_log.h"
 #include "zem/zem_api.h"
 
 namespace {
@@ -34,14 +35,15 @@ void COskCommDBInternal::ConvertKeyIDToAdp(const NeTypeKeyIDMap& source, SAdpKey
 
 int COskCommDBInternal::initQORSAdpKeyID() {
     if (!ZEMAPI::IsInitSuccess()) {
-        m_objDebugKit.RunLog("initQORSAdpKeyID() error! ", 3, "");
+        commdb::WriteStartLine(m_objDebugKit, "initQORSAdpKeyID() error! ", 3);
         return -1;
     }
     SAdpKeyIDMap maps;
     ConvertKeyIDToAdp(ZEMAPI::Instance()->GetMapKeyID(), maps);
     const auto& type2 = maps[COskCommDBEngine::ADP_KEYID_NE_TYPE_2];
-    m_objDebugKit.RunLog(StrMapToString(type2.begin(), type2.end(), "tmpSAdpKeyIDMap[iByNeTypeID]"),
-                         3, "");
+    commdb::WriteStartLine(
+        m_objDebugKit, StrMapToString(type2.begin(), type2.end(), "tmpSAdpKeyIDMap[iByNeTypeID]"),
+        3);
     return 0;
 }
 

@@ -25,13 +25,6 @@ using commdb::test::TestDatabase;
 
 constexpr char kMarker[] = "pw'M4rk3r \"x\"";
 
-std::size_t Count(const commdb_log::LogCapture& capture, const std::string& text) {
-    const auto lines = capture.Lines();
-    return static_cast<std::size_t>(std::count_if(
-        lines.begin(), lines.end(),
-        [&](const std::string& line) { return line.find(text) != std::string::npos; }));
-}
-
 class EngineLifecycle : public commdb::test::EngineTest {
   protected:
     void Prepare(TestDatabase& db) override {
@@ -54,7 +47,7 @@ class EngineLifecycle : public commdb::test::EngineTest {
     }
 };
 
-TEST_F(EngineLifecycle, DownThenUpRetriesOncePerCallAndThenAnswers) {
+TEST_F(EngineLifecycle, DownThenUpRetriesPerCallLogsPerChangeAndThenAnswers) {
     BreakServer();
     commdb_log::LogCapture capture;
     EXPECT_FALSE(COskCommDBEngine::InitCommDB("LifecycleTest", 99));
@@ -62,24 +55,39 @@ TEST_F(EngineLifecycle, DownThenUpRetriesOncePerCallAndThenAnswers) {
     ASSERT_NE(engine, nullptr);
     ASSERT_NE(engine->GetDatabase(), nullptr);
     EXPECT_FALSE(engine->GetDatabase()->isValid());
-    EXPECT_EQ(Count(capture, "COskCommDBInternal::InitDatabase>>m_poDbase is invalid!"), 2u);
-    EXPECT_EQ(Count(capture, "InitEnv:Init(10) fail."), 2u);
+    // The first attempt and the first retry differ in their trace: both are written.
+    EXPECT_EQ(capture.Count("COskCommDBInternal::InitDatabase>>m_poDbase is invalid!"), 2u);
+    EXPECT_EQ(capture.Count("InitEnv:Init(10) fail."), 2u);
 
+    // Every call retries, but an attempt that fails as the last one did
+    // writes nothing, and the not-initialised trace comes once.
     std::string name = "untouched";
     capture.Clear();
     COskCommDBEngine* facade = COskCommDBEngine::Instance("LifecycleTest");
-    EXPECT_EQ(facade->GetDevName(7, name), DBRC_FAILURE);
-    EXPECT_EQ(facade->GetDevName(7, name), DBRC_FAILURE);
+    for (int call = 0; call < 50; ++call) {
+        EXPECT_EQ(facade->GetDevName(7, name), DBRC_FAILURE);
+    }
     EXPECT_EQ(name, "untouched");
-    EXPECT_EQ(Count(capture, "COskCommDBInternal::Instance() repeat _instance->InitEnv error."),
-              2u);
-    EXPECT_EQ(Count(capture, "ERROR:InitCommonDB failed! m_poDBConnMgr is NULL!"), 2u);
+    EXPECT_EQ(capture.Count("COskCommDBInternal::Instance() repeat _instance->InitEnv error."), 0u);
+    EXPECT_EQ(capture.Count("COskCommDBInternal::InitDatabase>>m_poDbase is invalid!"), 0u);
+    EXPECT_EQ(capture.Count("ERROR:InitCommonDB failed! m_poDBConnMgr is NULL!"), 1u);
+
+    // A new cause is a change: its lines are written, once.
+    config_->Server()["dbInfo"] = db_->backend() == "sqlite" ? "otherdb" : "commdb_other_db";
+    config_->Apply();
+    capture.Clear();
+    for (int call = 0; call < 5; ++call) {
+        EXPECT_EQ(facade->GetDevName(7, name), DBRC_FAILURE);
+    }
+    EXPECT_EQ(capture.Count("COskCommDBInternal::InitDatabase>>m_poDbase is invalid!"), 1u);
+    EXPECT_EQ(capture.Count("COskCommDBInternal::Instance() repeat _instance->InitEnv error."), 1u);
+    EXPECT_EQ(capture.Count("ERROR:InitCommonDB failed! m_poDBConnMgr is NULL!"), 1u);
 
     RepairServer();
     capture.Clear();
     EXPECT_EQ(facade->GetDevName(7, name), 1);
     EXPECT_EQ(name, "core-rtr-7");
-    EXPECT_EQ(Count(capture, "COskCommDBInternal::Instance() repeat _instance->InitEnv ok."), 1u);
+    EXPECT_EQ(capture.Count("COskCommDBInternal::Instance() repeat _instance->InitEnv ok."), 1u);
     EXPECT_TRUE(COskCommDBEngine::InitCommDB("LifecycleTest", 3));
     EXPECT_TRUE(COskCommDBInternal::Instance("Other", 3)->GetDatabase()->isValid());
 }
@@ -88,7 +96,7 @@ TEST_F(EngineLifecycle, MissingConverterFailsTheAttemptUntilItIsBack) {
     NORVsac::ProductResourceIDConvert::SetAvailableForTest(false);
     commdb_log::LogCapture capture;
     EXPECT_FALSE(COskCommDBEngine::InitCommDB("LifecycleTest", 3));
-    EXPECT_EQ(Count(capture, "Error when product ResourceID for convert instance"), 1u);
+    EXPECT_EQ(capture.Count("Error when product ResourceID for convert instance"), 1u);
     NORVsac::ProductResourceIDConvert::SetAvailableForTest(true);
     EXPECT_TRUE(COskCommDBEngine::InitCommDB("LifecycleTest", 3));
 }
@@ -120,16 +128,16 @@ TEST_F(EngineLifecycle, DestroyTwiceAndRecreate) {
 
     commdb_log::LogCapture capture;
     COskCommDBEngine::Destroy();
-    EXPECT_EQ(Count(capture, "COskCommDBInternal::Destroy() after."), 1u);
+    EXPECT_EQ(capture.Count("COskCommDBInternal::Destroy() after."), 1u);
     capture.Clear();
     COskCommDBEngine::Destroy();
     const std::vector<std::string> expected = {"COskCommDBEngine::Destroy() before.",
                                                "COskCommDBInternal::Destroy() before.",
                                                "COskCommDBEngine::Destroy() after."};
     for (const auto& text : expected) {
-        EXPECT_EQ(Count(capture, text), 1u) << text;
+        EXPECT_EQ(capture.Count(text), 1u) << text;
     }
-    EXPECT_EQ(Count(capture, "COskCommDBInternal::Destroy() after."), 0u);
+    EXPECT_EQ(capture.Count("COskCommDBInternal::Destroy() after."), 0u);
 
     // A call after Destroy builds a new engine; the table name keeps one "#".
     EXPECT_EQ(COskCommDBEngine::Instance("LifecycleTest")->GetDevName(7, name), 1);

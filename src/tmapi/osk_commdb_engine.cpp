@@ -4,11 +4,15 @@
 
 #include <ace/Guard_T.h>
 
+#include <new>
+#include <type_traits>
+#include <utility>
+
 #include "log/norv_output.h"
 #include "osk_commdb_internal.h"
 
 ACE_Recursive_Thread_Mutex COskCommDBEngine::m_dbMutex;
-std::string COskCommDBEngine::m_strModule = "CommDB";
+CPublishedText COskCommDBEngine::m_strModule("CommDB");
 std::atomic<COskCommDBEngine*> COskCommDBEngine::_instance{nullptr};
 
 namespace {
@@ -19,10 +23,44 @@ COskCommDBInternal* Engine() {
     return COskCommDBInternal::Instance(COskCommDBInternal::GetModuleName(), 3);
 }
 
+// What a member gives when no engine could be made or an allocation failed
+// on the way: DBRC_NO_MEMORY, false, an empty text, nothing.
+template <class R>
+R OutOfMemory() {
+    if constexpr (std::is_same_v<R, int>) {
+        return DBRC_NO_MEMORY;
+    } else if constexpr (!std::is_void_v<R>) {
+        return R();
+    }
+}
+
+// Calls call(engine). Nothing is thrown through the facade, and a missing
+// engine is never used.
+template <class Call>
+auto Forward(Call&& call) {
+    using R = decltype(call(std::declval<COskCommDBInternal&>()));
+    try {
+        if (COskCommDBInternal* engine = Engine()) {
+            return call(*engine);
+        }
+    } catch (...) {
+        // Only allocations throw this far: the members catch their own.
+    }
+    return OutOfMemory<R>();
+}
+
+// The facade holds no data, so its one object lives in static storage:
+// making it cannot fail for want of memory, and callers never get NULL.
+alignas(COskCommDBEngine) unsigned char g_facade_storage[sizeof(COskCommDBEngine)];
+
 }  // namespace
 
 COskCommDBEngine::COskCommDBEngine(const std::string& module) {
-    m_strModule = module;
+    try {
+        m_strModule = module;
+    } catch (const std::bad_alloc&) {
+        // Short of memory: the previous name stays.
+    }
 }
 
 COskCommDBEngine::~COskCommDBEngine() = default;
@@ -33,7 +71,7 @@ COskCommDBEngine* COskCommDBEngine::Instance(const std::string& module) {
         ACE_Guard<ACE_Recursive_Thread_Mutex> guard(m_dbMutex);
         facade = _instance.load(std::memory_order_acquire);
         if (facade == nullptr) {
-            facade = new COskCommDBEngine(module);
+            facade = new (g_facade_storage) COskCommDBEngine(module);
             _instance.store(facade, std::memory_order_release);
         }
     }
@@ -57,268 +95,286 @@ void COskCommDBEngine::Destroy() {
     ACE_Guard<ACE_Recursive_Thread_Mutex> guard(m_dbMutex);
     COskCommDBEngine* facade = _instance.load(std::memory_order_acquire);
     if (facade != nullptr) {
-        delete facade;
+        facade->~COskCommDBEngine();
         _instance.store(nullptr, std::memory_order_release);
     }
     NorvOutputString("COskCommDBEngine::Destroy() after.", 1, 1);
 }
 
 bool COskCommDBEngine::GetDBName(std::string& tmDBName, std::string& zemDBName) {
-    Engine();
-    return COskCommDBInternal::GetDBName(tmDBName, zemDBName);
+    try {
+        Engine();  // for its start attempt; the names come from the settings either way
+        return COskCommDBInternal::GetDBName(tmDBName, zemDBName);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 bool COskCommDBEngine::GetZEMDBCfgInfo(std::string& serviceName, std::string& user,
                                        std::string& password, std::string& zemDBName,
                                        std::string& lib) {
-    Engine();
-    return COskCommDBInternal::GetZEMDBCfgInfo(serviceName, user, password, zemDBName, lib);
+    try {
+        Engine();
+        return COskCommDBInternal::GetZEMDBCfgInfo(serviceName, user, password, zemDBName, lib);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 void COskCommDBEngine::ClearDBEngineEnv() {
-    Engine()->ClearDBEngineEnv();
+    Forward([&](COskCommDBInternal& e) { return e.ClearDBEngineEnv(); });
 }
 
 std::string COskCommDBEngine::GetFullName(const std::string& table) {
-    return Engine()->GetFullName(table);
+    return Forward([&](COskCommDBInternal& e) { return e.GetFullName(table); });
 }
 
 std::string COskCommDBEngine::GetNEDNSeparator() const {
-    return Engine()->GetNEDNSeparator();
+    return Forward([&](COskCommDBInternal& e) { return e.GetNEDNSeparator(); });
 }
 
 std::string COskCommDBEngine::GetLocalNM() const {
-    return Engine()->GetLocalNM();
+    return Forward([&](COskCommDBInternal& e) { return e.GetLocalNM(); });
 }
 
 int COskCommDBEngine::AdpNodeID2FDN(const std::string& nodeID, std::string& fdn) {
-    return Engine()->AdpNodeID2FDN(nodeID, fdn);
+    return Forward([&](COskCommDBInternal& e) { return e.AdpNodeID2FDN(nodeID, fdn); });
 }
 
 int COskCommDBEngine::AdpDevID2FDN(unsigned int devID, std::string& fdn) {
-    return Engine()->AdpDevID2FDN(devID, fdn);
+    return Forward([&](COskCommDBInternal& e) { return e.AdpDevID2FDN(devID, fdn); });
 }
 
 int COskCommDBEngine::AdpFDN2DevID(const std::string& fdn, unsigned int& devID) {
-    return Engine()->AdpFDN2DevID(fdn, devID);
+    return Forward([&](COskCommDBInternal& e) { return e.AdpFDN2DevID(fdn, devID); });
 }
 
 int COskCommDBEngine::AdpFDN2NodeID(const std::string& fdn, std::string& nodeID) {
-    return Engine()->AdpFDN2NodeID(fdn, nodeID);
+    return Forward([&](COskCommDBInternal& e) { return e.AdpFDN2NodeID(fdn, nodeID); });
 }
 
 int COskCommDBEngine::AdpResDN2DevID(const std::string& resDN, unsigned int& devID) {
-    return Engine()->AdpResDN2DevID(resDN, devID);
+    return Forward([&](COskCommDBInternal& e) { return e.AdpResDN2DevID(resDN, devID); });
 }
 
 int COskCommDBEngine::AdpDevID2ResDN(const unsigned int& devID, std::string& resDN) {
-    return Engine()->AdpDevID2ResDN(devID, resDN);
+    return Forward([&](COskCommDBInternal& e) { return e.AdpDevID2ResDN(devID, resDN); });
 }
 
 int COskCommDBEngine::AdpSubmapID2ObjID(const std::string& submapID) {
-    return Engine()->AdpSubmapID2ObjID(submapID);
+    return Forward([&](COskCommDBInternal& e) { return e.AdpSubmapID2ObjID(submapID); });
 }
 
 std::string COskCommDBEngine::INT2STR(int value) {
-    return Engine()->INT2STR(value);
+    return Forward([&](COskCommDBInternal& e) { return e.INT2STR(value); });
 }
 
 std::string COskCommDBEngine::AdpObjID2SubmapID(const int& objID) {
-    return Engine()->AdpObjID2SubmapID(objID);
+    return Forward([&](COskCommDBInternal& e) { return e.AdpObjID2SubmapID(objID); });
 }
 
 int COskCommDBEngine::AdpCombineDevType(unsigned short devTypeID, int versionID,
                                         unsigned int& combined) {
-    return Engine()->AdpCombineDevType(devTypeID, versionID, combined);
+    return Forward(
+        [&](COskCommDBInternal& e) { return e.AdpCombineDevType(devTypeID, versionID, combined); });
 }
 
 int COskCommDBEngine::AdpSplitDevType(const unsigned int& combined, unsigned short& devTypeID,
                                       int& versionID) {
-    return Engine()->AdpSplitDevType(combined, devTypeID, versionID);
+    return Forward(
+        [&](COskCommDBInternal& e) { return e.AdpSplitDevType(combined, devTypeID, versionID); });
 }
 
 void COskCommDBEngine::GetNodeID(const AsnDistinguishedResource& res, std::string& nodeID) {
-    Engine()->GetNodeID(res, nodeID);
+    Forward([&](COskCommDBInternal& e) { return e.GetNodeID(res, nodeID); });
 }
 
 void COskCommDBEngine::GetAsnNodeIDRes(AsnDistinguishedResource* res, const std::string& nodeID) {
-    Engine()->GetAsnNodeIDRes(res, nodeID);
+    Forward([&](COskCommDBInternal& e) { return e.GetAsnNodeIDRes(res, nodeID); });
 }
 
 void COskCommDBEngine::ConvertResDNtoSqlStr(const std::string& dn, std::string& out, int mode,
                                             const std::string& column) {
-    Engine()->ConvertResDNtoSqlStr(dn, out, mode, column);
+    Forward([&](COskCommDBInternal& e) { return e.ConvertResDNtoSqlStr(dn, out, mode, column); });
 }
 
 bool COskCommDBEngine::IsDevResDN(const std::string& dn) {
-    return Engine()->IsDevResDN(dn);
+    return Forward([&](COskCommDBInternal& e) { return e.IsDevResDN(dn); });
 }
 
 std::string COskCommDBEngine::GetDevResDN(const std::string& dn) {
-    return Engine()->GetDevResDN(dn);
+    return Forward([&](COskCommDBInternal& e) { return e.GetDevResDN(dn); });
 }
 
 int COskCommDBEngine::AdpLinkLRDN2LRObj(int objType, const std::string& fdn, int objID,
                                         std::string& out) {
-    return Engine()->AdpLinkLRDN2LRObj(objType, fdn, objID, out);
+    return Forward(
+        [&](COskCommDBInternal& e) { return e.AdpLinkLRDN2LRObj(objType, fdn, objID, out); });
 }
 
 int COskCommDBEngine::HexCharToIntValue(char c) {
-    return Engine()->HexCharToIntValue(c);
+    return Forward([&](COskCommDBInternal& e) { return e.HexCharToIntValue(c); });
 }
 
 bool COskCommDBEngine::IsPrintable(const std::string& text) {
-    return Engine()->IsPrintable(text);
+    return Forward([&](COskCommDBInternal& e) { return e.IsPrintable(text); });
 }
 
 int COskCommDBEngine::ConvertHexStringToString(const std::string& hex, std::string& out) {
-    return Engine()->ConvertHexStringToString(hex, out);
+    return Forward([&](COskCommDBInternal& e) { return e.ConvertHexStringToString(hex, out); });
 }
 
 int COskCommDBEngine::ConvertStringToHexString(const std::string& text, std::string& hex) {
-    return Engine()->ConvertStringToHexString(text, hex);
+    return Forward([&](COskCommDBInternal& e) { return e.ConvertStringToHexString(text, hex); });
 }
 
 void COskCommDBEngine::CvtList2String(const std::list<int>& values, std::string& out,
                                       const std::string& sep) {
-    Engine()->CvtList2String(values, out, sep);
+    Forward([&](COskCommDBInternal& e) { return e.CvtList2String(values, out, sep); });
 }
 
 void COskCommDBEngine::CvtString2List(const std::string& text, std::list<int>& out,
                                       const std::string& sep) {
-    Engine()->CvtString2List(text, out, sep);
+    Forward([&](COskCommDBInternal& e) { return e.CvtString2List(text, out, sep); });
 }
 
 void COskCommDBEngine::CvtString2List(const std::string& text, std::list<std::string>& out,
                                       const std::string& sep) {
-    Engine()->CvtString2List(text, out, sep);
+    Forward([&](COskCommDBInternal& e) { return e.CvtString2List(text, out, sep); });
 }
 
 int COskCommDBEngine::initQORSAdpKeyID() {
-    return Engine()->initQORSAdpKeyID();
+    return Forward([&](COskCommDBInternal& e) { return e.initQORSAdpKeyID(); });
 }
 
 void COskCommDBEngine::GetAdpKeyID(_EAdpKeyID which, SAdpKeyIDMap& out) {
-    Engine()->GetAdpKeyID(which, out);
+    Forward([&](COskCommDBInternal& e) { return e.GetAdpKeyID(which, out); });
 }
 
 int COskCommDBEngine::GetDevName(unsigned int devid, std::string& name) {
-    return Engine()->GetDevName(devid, name);
+    return Forward([&](COskCommDBInternal& e) { return e.GetDevName(devid, name); });
 }
 
 int COskCommDBEngine::GetDevTypeIDByDevID(unsigned int devid, unsigned short& typeID) {
-    return Engine()->GetDevTypeIDByDevID(devid, typeID);
+    return Forward([&](COskCommDBInternal& e) { return e.GetDevTypeIDByDevID(devid, typeID); });
 }
 
 int COskCommDBEngine::GetDevTypeIDByDevID(unsigned int devid, unsigned short& typeID,
                                           unsigned short& versionID) {
-    return Engine()->GetDevTypeIDByDevID(devid, typeID, versionID);
+    return Forward(
+        [&](COskCommDBInternal& e) { return e.GetDevTypeIDByDevID(devid, typeID, versionID); });
 }
 
 int COskCommDBEngine::GetDevIPByDevID(unsigned int devid, std::string& ip) {
-    return Engine()->GetDevIPByDevID(devid, ip);
+    return Forward([&](COskCommDBInternal& e) { return e.GetDevIPByDevID(devid, ip); });
 }
 
 int COskCommDBEngine::GetDevIPByDevID(const std::list<unsigned int>& devids,
                                       std::map<unsigned int, std::string>& ips) {
-    return Engine()->GetDevIPByDevID(devids, ips);
+    return Forward([&](COskCommDBInternal& e) { return e.GetDevIPByDevID(devids, ips); });
 }
 
 int COskCommDBEngine::GetDevMACByDevID(unsigned int devid, std::string& mac) {
-    return Engine()->GetDevMACByDevID(devid, mac);
+    return Forward([&](COskCommDBInternal& e) { return e.GetDevMACByDevID(devid, mac); });
 }
 
 int COskCommDBEngine::GetDevVersionID(unsigned int devid, int& versionID) {
-    return Engine()->GetDevVersionID(devid, versionID);
+    return Forward([&](COskCommDBInternal& e) { return e.GetDevVersionID(devid, versionID); });
 }
 
 int COskCommDBEngine::GetDevSeriesID(unsigned int devid, int& seriesID) {
-    return Engine()->GetDevSeriesID(devid, seriesID);
+    return Forward([&](COskCommDBInternal& e) { return e.GetDevSeriesID(devid, seriesID); });
 }
 
 int COskCommDBEngine::GetDevSeriesName(unsigned int devid, std::string& name) {
-    return Engine()->GetDevSeriesName(devid, name);
+    return Forward([&](COskCommDBInternal& e) { return e.GetDevSeriesName(devid, name); });
 }
 
 int COskCommDBEngine::GetDevVersionName(unsigned int devid, std::string& name) {
-    return Engine()->GetDevVersionName(devid, name);
+    return Forward([&](COskCommDBInternal& e) { return e.GetDevVersionName(devid, name); });
 }
 
 int COskCommDBEngine::GetDevTypeName(unsigned int devid, std::string& name) {
-    return Engine()->GetDevTypeName(devid, name);
+    return Forward([&](COskCommDBInternal& e) { return e.GetDevTypeName(devid, name); });
 }
 
 int COskCommDBEngine::GetDevProtocol(unsigned int devid, unsigned short& protocol) {
-    return Engine()->GetDevProtocol(devid, protocol);
+    return Forward([&](COskCommDBInternal& e) { return e.GetDevProtocol(devid, protocol); });
 }
 
 int COskCommDBEngine::GetDevTypeAndVersionName(unsigned short typeID, unsigned short versionID,
                                                std::string& typeName, std::string& versionName) {
-    return Engine()->GetDevTypeAndVersionName(typeID, versionID, typeName, versionName);
+    return Forward([&](COskCommDBInternal& e) {
+        return e.GetDevTypeAndVersionName(typeID, versionID, typeName, versionName);
+    });
 }
 
 int COskCommDBEngine::GetAttrValueByDevID(const std::list<unsigned int>& devids, int attrID,
                                           std::map<unsigned int, std::string>& values) {
-    return Engine()->GetAttrValueByDevID(devids, attrID, values);
+    return Forward(
+        [&](COskCommDBInternal& e) { return e.GetAttrValueByDevID(devids, attrID, values); });
 }
 
 int COskCommDBEngine::GetDevDetailVersionByDevID(unsigned int devid, std::string& detail) {
-    return Engine()->GetDevDetailVersionByDevID(devid, detail);
+    return Forward(
+        [&](COskCommDBInternal& e) { return e.GetDevDetailVersionByDevID(devid, detail); });
 }
 
 int COskCommDBEngine::GetDevLocationByDevID(unsigned int devid, std::list<std::string>& location) {
-    return Engine()->GetDevLocationByDevID(devid, location);
+    return Forward([&](COskCommDBInternal& e) { return e.GetDevLocationByDevID(devid, location); });
 }
 
 // ---- topology nodes ----
 
 int COskCommDBEngine::GetBaseNode(_ETopoQueryMode mode, const std::string& key,
                                   std::list<NodeStruct>& nodes) {
-    return Engine()->GetBaseNode(mode, key, nodes);
+    return Forward([&](COskCommDBInternal& e) { return e.GetBaseNode(mode, key, nodes); });
 }
 
 int COskCommDBEngine::GetNodesByFDN(std::list<std::string> fdns, std::list<NodeStruct>& nodes) {
-    return Engine()->GetNodesByFDN(fdns, nodes);
+    return Forward([&](COskCommDBInternal& e) { return e.GetNodesByFDN(fdns, nodes); });
 }
 
 int COskCommDBEngine::GetViewNodeByObjID(std::list<int> objIDs, std::map<int, NodeStruct>& nodes,
                                          std::map<int, SubmapStruct>& submaps) {
-    return Engine()->GetViewNodeByObjID(objIDs, nodes, submaps);
+    return Forward(
+        [&](COskCommDBInternal& e) { return e.GetViewNodeByObjID(objIDs, nodes, submaps); });
 }
 
 int COskCommDBEngine::GetQueryNodes(const _TMQueryData& query, std::list<NodeStruct>& nodes) {
-    return Engine()->GetQueryNodes(query, nodes);
+    return Forward([&](COskCommDBInternal& e) { return e.GetQueryNodes(query, nodes); });
 }
 
 int COskCommDBEngine::GetNodeLabelByDevID(unsigned int devID, std::list<std::string>& labels) {
-    return Engine()->GetNodeLabelByDevID(devID, labels);
+    return Forward([&](COskCommDBInternal& e) { return e.GetNodeLabelByDevID(devID, labels); });
 }
 
 int COskCommDBEngine::GetNodesBySubmapID(const std::string& submapID,
                                          std::list<NodeStruct>& nodes) {
-    return Engine()->GetNodesBySubmapID(submapID, nodes);
+    return Forward([&](COskCommDBInternal& e) { return e.GetNodesBySubmapID(submapID, nodes); });
 }
 
 int COskCommDBEngine::GetSimNodesBySubmapID(const std::string& submapID,
                                             std::list<SimNodeStruct>& nodes) {
-    return Engine()->GetSimNodesBySubmapID(submapID, nodes);
+    return Forward([&](COskCommDBInternal& e) { return e.GetSimNodesBySubmapID(submapID, nodes); });
 }
 
 int COskCommDBEngine::GetNodeIDsBySubmapID(const std::string& submapID,
                                            std::list<std::string>& nodeIDs) {
-    return Engine()->GetNodeIDsBySubmapID(submapID, nodeIDs);
+    return Forward(
+        [&](COskCommDBInternal& e) { return e.GetNodeIDsBySubmapID(submapID, nodeIDs); });
 }
 
 int COskCommDBEngine::GetDevsInSubmap(std::string submapID, std::list<unsigned int>& devIDs) {
-    return Engine()->GetDevsInSubmap(submapID, devIDs);
+    return Forward([&](COskCommDBInternal& e) { return e.GetDevsInSubmap(submapID, devIDs); });
 }
 
 int COskCommDBEngine::GetNodesByDevID(unsigned int devID, std::list<NodeStruct>& nodes) {
-    return Engine()->GetNodesByDevID(devID, nodes);
+    return Forward([&](COskCommDBInternal& e) { return e.GetNodesByDevID(devID, nodes); });
 }
 
 int COskCommDBEngine::IsContainer(const std::string& nodeID) {
-    return Engine()->IsContainer(nodeID);
+    return Forward([&](COskCommDBInternal& e) { return e.IsContainer(nodeID); });
 }
 
 // ---- views, submaps and submap types ----
@@ -483,6 +539,30 @@ int COskCommDBEngine::GetLinkTypeByLinkTypeID(unsigned short typeID, LinkTypeStu
 // ---- device searches, device-type catalogue, sysObjectID lookups ----
 
 // ---- SNMP parameters and IP interface tables ----
+
+int COskCommDBEngine::GetDevSNMPPara(const std::list<unsigned int>& ids,
+                                     std::list<stDevSNMPPara>& out) {
+    return Engine()->GetDevSNMPPara(ids, out);
+}
+
+int COskCommDBEngine::GetAllSNMPDevID(std::list<unsigned int>& out) {
+    return Engine()->GetAllSNMPDevID(out);
+}
+
+int COskCommDBEngine::GetDevSSLPara(const std::list<unsigned int>& ids,
+                                    std::list<stDevSSLPara>& out) {
+    return Engine()->GetDevSSLPara(ids, out);
+}
+
+int COskCommDBEngine::GetDftSNMPPara(const std::list<_DftSnmpParaKey>& keys, int userID,
+                                     std::list<AsnDefaultSnmpPara>& out) {
+    return Engine()->GetDftSNMPPara(keys, userID, out);
+}
+
+int COskCommDBEngine::GetDevIPIfInfo(const std::list<unsigned int>& ids,
+                                     std::map<unsigned int, std::list<IPIfTab>>& out) {
+    return Engine()->GetDevIPIfInfo(ids, out);
+}
 
 // ---- zone strings and device zones ----
 

@@ -8,6 +8,7 @@
 #include "query_frame.h"
 #include "resid/product_resource_id_convert.h"
 #include "settings/norv_setting.h"
+#include "start_log.h"
 #include "sysconfig/sys_configure.h"
 #include "tmp_tables.h"
 #include "win/win_compat.h"
@@ -17,7 +18,7 @@ using Guard = ACE_Guard<ACE_Recursive_Thread_Mutex>;
 
 std::atomic<COskCommDBInternal*> COskCommDBInternal::_instance{nullptr};
 ACE_Recursive_Thread_Mutex COskCommDBInternal::m_dbMutex;
-std::string COskCommDBInternal::m_strModule = "CommDB";
+CPublishedText COskCommDBInternal::m_strModule("CommDB");
 std::atomic<NORVsac::ProductResourceIDConvert*> COskCommDBInternal::m_objResIDConvert{nullptr};
 
 namespace {
@@ -40,7 +41,52 @@ bool Initialised(const COskCommDBInternal* engine) {
     return engine != nullptr && engine->GetDBConnMgr() != nullptr;
 }
 
+thread_local commdb::StartLines* t_start_lines = nullptr;
+
+void Trace(const char* text) {
+    commdb::WriteStartLine(text, [text] { NorvOutputString(text, 1, 1); });
+}
+
 }  // namespace
+
+namespace commdb {
+
+StartLines::StartLines() : outer_(t_start_lines) {
+    t_start_lines = this;
+}
+
+StartLines::~StartLines() {
+    t_start_lines = outer_;
+}
+
+std::string StartLines::Key() const {
+    std::string key;
+    for (const StartLine& line : lines_) {
+        key += line.text;
+        key += '\n';
+    }
+    return key;
+}
+
+void StartLines::WriteAll() const {
+    for (const StartLine& line : lines_) {
+        line.write();
+    }
+}
+
+void WriteStartLine(std::string text, std::function<void()> write) {
+    if (t_start_lines != nullptr) {
+        t_start_lines->Add({std::move(text), std::move(write)});
+    } else {
+        write();
+    }
+}
+
+void WriteStartLine(exam::CDebugKit& kit, const std::string& text, char level) {
+    WriteStartLine(text, [&kit, text, level] { kit.RunLog(text, level, ""); });
+}
+
+}  // namespace commdb
 
 COskCommDBInternal::COskCommDBInternal(const std::string& module)
     : COskDBEngine(module, "CommonDB"),
@@ -60,29 +106,57 @@ COskCommDBInternal* COskCommDBInternal::Instance(const std::string& module, int 
     if (Initialised(engine)) {
         return engine;
     }
-    Guard guard(m_dbMutex);
-    engine = _instance.load(std::memory_order_acquire);
-    if (engine == nullptr) {
+    try {
+        if (engine != nullptr) {
+            // One attempt at a time, and none queued behind it: a caller
+            // arriving while another thread tries gets the engine without pool.
+            Guard guard(m_dbMutex, false);
+            if (guard.locked() && engine->GetDBConnMgr() == nullptr) {
+                engine->StartAttempt(
+                    "COskCommDBInternal::Instance() repeat _instance->InitEnv ok.",
+                    "COskCommDBInternal::Instance() repeat _instance->InitEnv error.");
+            }
+            return engine;
+        }
+        Guard guard(m_dbMutex);
+        engine = _instance.load(std::memory_order_acquire);
+        if (engine != nullptr) {
+            return engine;  // made while this caller waited: its attempt has just ended
+        }
         NorvOutputString("COskCommDBInternal::Instance() before new.", 1, 1);
         _tzset();
-        auto* created = new (std::nothrow) COskCommDBInternal(module);
-        if (created != nullptr) {
-            NorvOutputString(created->InitEnv(10)
-                                 ? "COskCommDBInternal::Instance() pInstanceTmp->InitEnv ok."
-                                 : "COskCommDBInternal::Instance() pInstanceTmp->InitEnv error.",
-                             1, 1);
-        }
-        _instance.store(created, std::memory_order_release);
+        // Deleted again if the attempt throws (only allocations do).
+        auto destroy = [](COskCommDBInternal* unpublished) { delete unpublished; };
+        std::unique_ptr<COskCommDBInternal, decltype(destroy)> created(
+            new COskCommDBInternal(module), destroy);
+        created->StartAttempt("COskCommDBInternal::Instance() pInstanceTmp->InitEnv ok.",
+                              "COskCommDBInternal::Instance() pInstanceTmp->InitEnv error.");
+        engine = created.release();
+        _instance.store(engine, std::memory_order_release);
         NorvOutputString("COskCommDBInternal::Instance: After new.", 1, 1);
-        return created;
+        return engine;
+    } catch (...) {
+        // Out of memory: no engine, or one still without pool.
+        return _instance.load(std::memory_order_acquire);
     }
-    if (engine->GetDBConnMgr() == nullptr) {
-        NorvOutputString(engine->InitEnv(10)
-                             ? "COskCommDBInternal::Instance() repeat _instance->InitEnv ok."
-                             : "COskCommDBInternal::Instance() repeat _instance->InitEnv error.",
-                         1, 1);
+}
+
+void COskCommDBInternal::StartAttempt(const char* ok_trace, const char* error_trace) {
+    commdb::StartLines lines;
+    Trace(InitEnv(10) ? ok_trace : error_trace);
+    std::string key = lines.Key();
+    if (key == m_strLastStartLines) {
+        return;
     }
-    return engine;
+    m_strLastStartLines = std::move(key);
+    m_bNotInitialisedTraced.store(false, std::memory_order_relaxed);
+    lines.WriteAll();
+}
+
+void COskCommDBInternal::TraceNotInitialised() {
+    if (!m_bNotInitialisedTraced.exchange(true, std::memory_order_relaxed)) {
+        NorvOutputString("ERROR:InitCommonDB failed! m_poDBConnMgr is NULL!", 1, 1);
+    }
 }
 
 std::string COskCommDBInternal::GetModuleName() {
@@ -113,53 +187,74 @@ void COskCommDBInternal::ClearDBEngineEnv() {
 }
 
 bool COskCommDBInternal::InitEnv(int n) {
-    m_objDebugKit.RunLog(
+    using commdb::WriteStartLine;
+    WriteStartLine(
+        m_objDebugKit,
         OskInitDBEngineEnv(1800, 3600) ? "OskInitDBEngineEnv success!" : "OskInitDBEngineEnv fail!",
-        3, "");
+        3);
     m_objResIDConvert.store(NORVsac::ProductResourceIDConvert::instance(),
                             std::memory_order_release);
     if (m_objResIDConvert.load(std::memory_order_acquire) == nullptr) {
-        NorvOutputString("Error when product ResourceID for convert instance", 1, 1);
+        Trace("Error when product ResourceID for convert instance");
         return false;
     }
     const bool ok = Init(n);
     if (!ok) {
-        m_objDebugKit.RunLog(2, "InitEnv:Init(%d) fail.", n);
+        WriteStartLine(m_objDebugKit, commdb::FormatSql("InitEnv:Init(%d) fail.", n), 2);
     }
     initQORSAdpKeyID();
     return ok;
 }
 
 RWDBDatabase* COskCommDBInternal::InitDatabase() {
-    if (!GetDBName(m_strTMDBName, m_strZEMDBName)) {
-        m_objDebugKit.RunLog("COskCommDBInternal::InitDatabase>>Get Table name fail!", 3, "");
+    using commdb::FormatSql;
+    using commdb::WriteStartLine;
+    // Read into copies and published whole: other threads build SQL from the names.
+    std::string tm_name = m_strTMDBName;
+    std::string zem_name = m_strZEMDBName;
+    const bool named = GetDBName(tm_name, zem_name);
+    m_strTMDBName = tm_name;
+    m_strZEMDBName = zem_name;
+    if (!named) {
+        WriteStartLine(m_objDebugKit, "COskCommDBInternal::InitDatabase>>Get Table name fail!", 3);
         return nullptr;
     }
-    m_objDebugKit.RunLog(
-        3, "COskCommDBInternal::InitDatabase>>GetDBName m_strZEMDBName(%s), m_strTMDBName(%s).",
-        m_strZEMDBName.c_str(), m_strTMDBName.c_str());
+    WriteStartLine(
+        m_objDebugKit,
+        FormatSql(
+            "COskCommDBInternal::InitDatabase>>GetDBName m_strZEMDBName(%s), m_strTMDBName(%s).",
+            zem_name.c_str(), tm_name.c_str()),
+        3);
 
     std::map<std::string, std::string> info;
     std::string user;
     std::string password;
-    // Secrets are wiped on every way out, not only after a good open.
+    RWCString db_user;
+    RWCString db_password;
+    // Secrets are wiped on every way out, not only after a good open; the
+    // copies made for the database layer too.
     struct Wipe {
         std::map<std::string, std::string>& info;
         std::string& user;
         std::string& password;
+        RWCString& db_user;
+        RWCString& db_password;
         ~Wipe() {
             WipeValues(info);
             ZEMUtility::ResetString(user, password);
+            ZEMUtility::ResetString(db_user.std(), db_password.std());
         }
-    } wipe{info, user, password};
+    } wipe{info, user, password, db_user, db_password};
 
     NORVcommon::SysConfigure config;
-    const int rc = config.getDBServerInfoByDBName(m_strZEMDBName, info);
+    const int rc = config.getDBServerInfoByDBName(zem_name, info);
     if (rc != 0) {
-        m_objDebugKit.RunLog(1,
-                             "COskCommDBInternal::InitDatabase>>getDBServerInfoByDBName failed! "
-                             "dbName=(%s), iRet=(%d).",
-                             m_strZEMDBName.c_str(), rc);
+        WriteStartLine(
+            m_objDebugKit,
+            FormatSql("COskCommDBInternal::InitDatabase>>getDBServerInfoByDBName failed! "
+                      "dbName=(%s), iRet=(%d).",
+                      zem_name.c_str(), rc),
+            1);
         return nullptr;
     }
     const std::string service = Value(info, "serviceName");
@@ -168,20 +263,25 @@ RWDBDatabase* COskCommDBInternal::InitDatabase() {
     password = Value(info, "password");
     const std::string type = Value(info, "type");
     const std::string lib = Value(info, "lib");
-    const std::string params = "COskCommDBInternal::InitDatabase>>comming in... params:" + service +
-                               "," + db_info + "," + user + "," + type + "," + lib;
-    m_objDebugKit.RunLog(3, "%s.", params.c_str());
+    WriteStartLine(m_objDebugKit,
+                   "COskCommDBInternal::InitDatabase>>comming in... params:" + service + "," +
+                       db_info + "," + user + "," + type + "," + lib + ".",
+                   3);
 
     // An earlier failed attempt's object goes first: nothing else holds it.
     m_poDbase.reset();
+    db_user = user;
+    db_password = password;
     m_poDbase = std::make_unique<RWDBDatabase>(
-        RWDBManager::database(lib, service, user, password, db_info, RWDBDatabaseCallback()));
+        RWDBManager::database(lib, service, db_user, db_password, db_info, RWDBDatabaseCallback()));
     if (!m_poDbase->isValid()) {
-        PrintRunLog(m_poDbase->status(), __FILE__, __LINE__);
-        m_objDebugKit.RunLog("COskCommDBInternal::InitDatabase>>m_poDbase is invalid!", 3, "");
+        const RWDBStatus status = m_poDbase->status();
+        WriteStartLine("status " + std::to_string(status.errorCode()) + " " + status.message(),
+                       [this, status] { PrintRunLog(status, __FILE__, __LINE__); });
+        WriteStartLine(m_objDebugKit, "COskCommDBInternal::InitDatabase>>m_poDbase is invalid!", 3);
         return nullptr;
     }
-    m_objDebugKit.RunLog("COskCommDBInternal::InitDatabase>>m_poDbase is Valid.", 3, "");
+    WriteStartLine(m_objDebugKit, "COskCommDBInternal::InitDatabase>>m_poDbase is Valid.", 3);
     return m_poDbase.get();
 }
 
@@ -218,7 +318,7 @@ bool COskCommDBInternal::GetZEMDBCfgInfo(std::string& serviceName, std::string& 
 std::string COskCommDBInternal::GetFullName(const std::string& table) {
     const bool topology =
         table == "TSLink" || table == "TSNode" || table == "TSView" || table == "V_TSNode";
-    return (topology ? m_strTMDBName : m_strZEMDBName) + ".." + table;
+    return (topology ? m_strTMDBName : m_strZEMDBName).str() + ".." + table;
 }
 
 std::string COskCommDBInternal::FiltSql(const std::string& text, bool like) {

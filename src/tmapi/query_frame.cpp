@@ -1,7 +1,10 @@
 #include "query_frame.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "log/norv_output.h"
@@ -22,6 +25,12 @@ std::string FormatSql(const char* format, ...) {
     }
     va_end(again);
     return text;
+}
+
+int Atoi(const char* text) {
+    // strtoll reads what atoi reads and saturates instead of overflowing.
+    const long long value = std::strtoll(text, nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
 BulkRows::BulkRows(RWDBBulkReader& reader, std::vector<Column> columns)
@@ -66,24 +75,32 @@ bool CommDBFrame::Ready() const {
     if (engine_.GetDBConnMgr() != nullptr) {
         return true;
     }
-    NorvOutputString("ERROR:InitCommonDB failed! m_poDBConnMgr is NULL!", 1, 1);
+    engine_.TraceNotInitialised();
     return false;
 }
 
 void CommDBFrame::LogFailure(const commdb::OnFailure& on_failure, const std::string& sql,
                              const RWDBStatus& status, commdb::SourcePos pos) {
-    Log(on_failure.text);
+    if (on_failure.level == 3) {
+        Log(on_failure.text);
+    } else {
+        Kit().RunLog(on_failure.level, "%s", on_failure.text);
+    }
     if (on_failure.echo_sql) {
         Kit().RunLog(3, "%s", sql.c_str());
     }
     PrintStatus(status, pos);
 }
 
-void CommDBFrame::LogException(const char* text, commdb::ExceptionLog log) {
-    if (log == commdb::ExceptionLog::kError) {
-        Kit().Error(text, "");
-    } else {
-        Log(text);
+void CommDBFrame::LogException(const char* text, commdb::ExceptionLog log) noexcept {
+    try {
+        if (log == commdb::ExceptionLog::kError) {
+            Kit().Error(text, "");
+        } else {
+            Log(text);
+        }
+    } catch (...) {
+        // The result code still tells the caller.
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct SourcePos {
 
 // printf into a string of whatever length the text needs: statements are never cut.
 std::string FormatSql(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// atoi with a defined result for every text: atoi's where the number fits an
+// int, INT_MAX or INT_MIN past either end.
+int Atoi(const char* text);
 
 // Ids go into SQL as the signed 32-bit numbers the int columns hold
 // (4294967295 is written -1).
@@ -38,11 +43,13 @@ enum class LeaseForm { kFlagged, kPlain };
 // a rule) the SQL, then the status. Most members test the reader's error code;
 // some test the result status instead.
 struct OnFailure {
-    OnFailure(const char* failure_text, bool echo = true, bool by_result = false)
-        : text(failure_text), echo_sql(echo), result_status(by_result) {}
+    OnFailure(const char* failure_text, bool echo = true, bool by_result = false,
+              char log_level = 3)
+        : text(failure_text), echo_sql(echo), result_status(by_result), level(log_level) {}
     const char* text;
     bool echo_sql;
     bool result_status;
+    char level;  // of the text; the SQL and the status are always notes
 };
 
 // Column kinds of a bulk read.
@@ -82,26 +89,31 @@ class CommDBFrame {
     // The not-initialised guard: traces and answers false when there is no pool.
     bool Ready() const;
 
-    // guard, lease, catch-all: body(RWDBConnection&) gives the member's result.
-    // No pool or no free connection gives DBRC_FAILURE before any SQL.
+    // guard, lease, catch-all: body(RWDBConnection&) gives the member's result;
+    // it builds the member's SQL, so that an allocation failure there is
+    // caught too. No pool or no free connection gives DBRC_FAILURE before any SQL.
     template <class Body>
     int Run(commdb::LeaseForm form, const char* exception_text, Body&& body,
             commdb::ExceptionLog log = commdb::ExceptionLog::kRunLog) {
         if (!Ready()) {
             return DBRC_FAILURE;
         }
-        RWDBConnection* conn = nullptr;
-        GuardConn guard(conn, engine_.GetDBConnMgr(), form == commdb::LeaseForm::kFlagged);
-        if (conn == nullptr) {
-            return DBRC_FAILURE;
-        }
-        return CatchAll(exception_text, log, [&] { return body(*conn); });
+        return CatchAll(exception_text, log, [&] {
+            RWDBConnection* conn = nullptr;
+            GuardConn guard(conn, engine_.GetDBConnMgr(), form == commdb::LeaseForm::kFlagged);
+            return conn == nullptr ? static_cast<int>(DBRC_FAILURE) : body(*conn);
+        });
     }
 
+    // A failed allocation gives DBRC_NO_MEMORY, any other exception
+    // DBRC_FAILURE; both log the member's exception text.
     template <class Body>
     int CatchAll(const char* exception_text, commdb::ExceptionLog log, Body&& body) {
         try {
             return body();
+        } catch (const std::bad_alloc&) {
+            LogException(exception_text, log);
+            return DBRC_NO_MEMORY;
         } catch (...) {
             LogException(exception_text, log);
             return DBRC_FAILURE;
@@ -145,7 +157,8 @@ class CommDBFrame {
     // it out), the database status.
     void LogFailure(const commdb::OnFailure& on_failure, const std::string& sql,
                     const RWDBStatus& status, commdb::SourcePos pos);
-    void LogException(const char* text, commdb::ExceptionLog log);
+    // Never throws: it runs inside catch blocks, perhaps short of memory.
+    void LogException(const char* text, commdb::ExceptionLog log) noexcept;
     // RunLog(text, 3, ""), the form nearly every member message takes.
     void Log(const std::string& text);
     void PrintStatus(const RWDBStatus& status, commdb::SourcePos pos);

@@ -59,9 +59,9 @@ TEST_F(TestkitTest, DatabasesAreFreshAndGoneAfterwards) {
         auto other = TestDatabase::Create();
         EXPECT_THROW(other->Exec("select * from zemdb..t"), std::runtime_error);
     }
-    // Removed even though a connection was still open on it.
-    const bool postgres = commdb::test::BackendName() == "postgresql";
-    EXPECT_EQ(survivor.IsAlive(), !postgres);
+    // Removed even though a connection was still open on it, and the
+    // connection notices (SQLite: its files are gone from the directory).
+    EXPECT_FALSE(survivor.IsAlive());
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 // Opening PostgreSQL sessions: parameters only, never a conninfo string.
+#include <poll.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <future>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "internal.h"
@@ -151,7 +156,7 @@ bool PostgresConnection::SetUp(RWDBStatus& status) {
 }
 
 bool PostgresConnection::IsAlive() {
-    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK || *fatal_seen_) {
+    if (!conn_ || broken_ || PQstatus(conn_.get()) != CONNECTION_OK || *fatal_seen_) {
         return false;
     }
     // libpq's socket never blocks a read: this takes what the server sent (a
@@ -169,6 +174,7 @@ bool PostgresConnection::Reconnect(RWDBStatus& status) {
         return false;
     }
     PQreset(conn_.get());
+    broken_ = false;
     if (PQstatus(conn_.get()) != CONNECTION_OK) {
         status = backend_.Failure(RWDBStatus::kNotConnected, PQerrorMessage(conn_.get()));
         return false;
@@ -181,6 +187,82 @@ RWDBStatus PostgresConnection::ResultFailure(const PGresult* result) const {
                                                             : RWDBStatus::kNotConnected;
     const char* text = result ? PQresultErrorMessage(result) : "";
     return backend_.Failure(code, *text ? text : PQerrorMessage(conn_.get()));
+}
+
+void PostgresConnection::Arm() {
+    deadline_ = std::chrono::steady_clock::now() + timeout_;
+}
+
+ResultHandle PostgresConnection::NextResult(RWDBStatus& status) {
+    PGconn* conn = conn_.get();
+    // libpq would block in PQgetResult; wait on the socket ourselves, so the
+    // bound holds whatever the server does (or does not do).
+    while (timeout_.count() > 0 && PQisBusy(conn)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline_ - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            CancelOnServer(conn);
+            broken_ = true;
+            status = detail::NotConnected("postgresql: query timed out after " +
+                                          std::to_string(timeout_.count()) +
+                                          " ms; cancelled, connection closed");
+            return nullptr;
+        }
+        pollfd ready{PQsocket(conn), POLLIN, 0};
+        const int rc = poll(&ready, 1, static_cast<int>(left.count()));
+        if (rc < 0 && errno != EINTR) {
+            break;  // PQgetResult reports the broken socket
+        }
+        if (rc > 0 && PQconsumeInput(conn) == 0) {
+            break;
+        }
+    }
+    return ResultHandle(PQgetResult(conn));
+}
+
+void PostgresConnection::Drain() {
+    if (timeout_.count() == 0) {
+        DrainResults(conn_.get());
+        return;
+    }
+    RWDBStatus ignored;
+    while (!broken_) {
+        ResultHandle result = NextResult(ignored);
+        if (!result) {
+            return;
+        }
+        const ExecStatusType kind = PQresultStatus(result.get());
+        if (kind == PGRES_COPY_IN || kind == PGRES_COPY_OUT || kind == PGRES_COPY_BOTH) {
+            result.reset();
+            DrainResults(conn_.get());  // never reached from statements; the plain path copes
+            return;
+        }
+    }
+}
+
+void CancelOnServer(PGconn* conn) {
+    PGcancel* cancel = PQgetCancel(conn);
+    if (cancel == nullptr) {
+        return;
+    }
+    constexpr auto kCancelWait = std::chrono::seconds(1);
+    try {
+        auto done = std::make_shared<std::promise<void>>();
+        std::future<void> finished = done->get_future();
+        // The helper owns the cancel object; it ends when the server closes
+        // the request's connection, even after we stopped waiting for it.
+        std::thread([cancel, done] {
+            char error[256];
+            PQcancel(cancel, error, sizeof error);
+            PQfreeCancel(cancel);
+            done->set_value();
+        }).detach();
+        finished.wait_for(kCancelWait);
+    } catch (...) {
+        // No memory or no thread: the statement is not cancelled, but the
+        // session is closed anyway, which ends it at the server's next write.
+        PQfreeCancel(cancel);
+    }
 }
 
 void DrainResults(PGconn* conn) {

@@ -53,16 +53,21 @@ void AppendRow(std::string& out, const std::vector<detail::BulkColumn>& columns,
 RWDBStatus PostgresConnection::BulkInsert(const std::string& table,
                                           const std::vector<detail::BulkColumn>& columns,
                                           size_t rows) {
-    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) {
+    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK || broken_) {
         return detail::NotConnected("postgresql: connection to server lost");
     }
     PGconn* conn = conn_.get();
     const std::string copy = "COPY " + table + " FROM STDIN";
-    ResultHandle start(PQexec(conn, copy.c_str()));
+    Arm();
+    RWDBStatus status;
+    ResultHandle start = PQsendQuery(conn, copy.c_str()) ? NextResult(status) : nullptr;
+    if (broken_) {
+        return status;
+    }
     if (PQresultStatus(start.get()) != PGRES_COPY_IN) {
-        RWDBStatus status = ResultFailure(start.get());
+        status = ResultFailure(start.get());
         start.reset();
-        DrainResults(conn);
+        Drain();
         return status;
     }
     start.reset();
@@ -80,15 +85,17 @@ RWDBStatus PostgresConnection::BulkInsert(const std::string& table,
     if (PQputCopyEnd(conn, sent ? nullptr : "bulk insert aborted") != 1) {
         sent = false;
     }
-    ResultHandle end(PQgetResult(conn));
-    RWDBStatus status;
+    ResultHandle end = NextResult(status);
+    if (broken_) {
+        return status;
+    }
     if (PQresultStatus(end.get()) != PGRES_COMMAND_OK) {
         status = ResultFailure(end.get());
     } else if (!sent) {
         status = ResultFailure(nullptr);
     }
     end.reset();
-    DrainResults(conn);
+    Drain();
     return status;
 }
 

@@ -11,8 +11,11 @@ constexpr int kDrainBeforeCancel = 256;
 class PostgresCursor : public detail::Cursor {
   public:
     // `first` is the statement's first result: one row, or the end.
-    PostgresCursor(PGconn* conn, const PostgresBackend& backend, ResultHandle first)
-        : conn_(conn), backend_(backend), columns_(static_cast<size_t>(PQnfields(first.get()))) {
+    PostgresCursor(PostgresConnection& connection, ResultHandle first)
+        : connection_(connection),
+          conn_(connection.conn()),
+          backend_(connection.backend()),
+          columns_(static_cast<size_t>(PQnfields(first.get()))) {
         if (PQresultStatus(first.get()) == PGRES_SINGLE_TUPLE) {
             row_ = std::move(first);
             pending_ = true;
@@ -20,7 +23,13 @@ class PostgresCursor : public detail::Cursor {
             Finish();
         }
     }
-    ~PostgresCursor() override { Close(); }
+    ~PostgresCursor() override {
+        try {
+            Close();
+        } catch (...) {
+            // Out of memory while draining: the session's next statement reports.
+        }
+    }
 
     bool Next() override {
         if (pending_) {
@@ -31,10 +40,17 @@ class PostgresCursor : public detail::Cursor {
         if (done_) {
             return false;
         }
-        ResultHandle result(PQgetResult(conn_));
+        connection_.Arm();
+        RWDBStatus timed_out;
+        ResultHandle result = connection_.NextResult(timed_out);
         if (result && PQresultStatus(result.get()) == PGRES_SINGLE_TUPLE) {
             row_ = std::move(result);
             return true;
+        }
+        if (!timed_out.isValid()) {
+            status_ = timed_out;
+            done_ = true;
+            return false;
         }
         if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
             const int code = PQstatus(conn_) == CONNECTION_OK ? RWDBStatus::kServerError
@@ -70,10 +86,12 @@ class PostgresCursor : public detail::Cursor {
             return;
         }
         int drained = 0;
-        while (ResultHandle result{PQgetResult(conn_)}) {
+        connection_.Arm();
+        RWDBStatus timed_out;
+        while (ResultHandle result = connection_.NextResult(timed_out)) {
             if (++drained == kDrainBeforeCancel &&
                 PQresultStatus(result.get()) == PGRES_SINGLE_TUPLE) {
-                Cancel();
+                CancelOnServer(conn_);
             }
         }
         done_ = true;
@@ -84,17 +102,10 @@ class PostgresCursor : public detail::Cursor {
 
     void Finish() {
         done_ = true;
-        DrainResults(conn_);
+        connection_.Drain();
     }
 
-    void Cancel() {
-        if (PGcancel* cancel = PQgetCancel(conn_)) {
-            char error[256];
-            PQcancel(cancel, error, sizeof error);
-            PQfreeCancel(cancel);
-        }
-    }
-
+    PostgresConnection& connection_;  // outlives its cursors
     PGconn* conn_;
     const PostgresBackend& backend_;
     size_t columns_;
@@ -107,10 +118,11 @@ class PostgresCursor : public detail::Cursor {
 
 std::unique_ptr<detail::Cursor> PostgresConnection::Execute(const std::string& sql,
                                                             RWDBStatus& status) {
-    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) {
+    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK || broken_) {
         status = detail::NotConnected("postgresql: connection to server lost");
         return nullptr;
     }
+    Arm();
     // The translator has refused a second statement; the simple protocol is
     // the cheaper round trip.
     if (!PQsendQuery(conn_.get(), sql.c_str())) {
@@ -118,13 +130,16 @@ std::unique_ptr<detail::Cursor> PostgresConnection::Execute(const std::string& s
         return nullptr;
     }
     PQsetSingleRowMode(conn_.get());
-    ResultHandle first(PQgetResult(conn_.get()));
+    ResultHandle first = NextResult(status);
+    if (broken_) {
+        return nullptr;
+    }
     const ExecStatusType kind = first ? PQresultStatus(first.get()) : PGRES_FATAL_ERROR;
     status = RWDBStatus();
     switch (kind) {
         case PGRES_SINGLE_TUPLE:
         case PGRES_TUPLES_OK:
-            return std::make_unique<PostgresCursor>(conn_.get(), backend_, std::move(first));
+            return std::make_unique<PostgresCursor>(*this, std::move(first));
         case PGRES_COMMAND_OK:
         case PGRES_EMPTY_QUERY:
             break;
@@ -142,7 +157,7 @@ std::unique_ptr<detail::Cursor> PostgresConnection::Execute(const std::string& s
         PQputCopyEnd(conn_.get(), "not supported");
     }
     first.reset();
-    DrainResults(conn_.get());
+    Drain();
     return nullptr;
 }
 

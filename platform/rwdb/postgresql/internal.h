@@ -3,6 +3,7 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,18 @@ class PostgresConnection : public detail::BackendConnection {
                           size_t rows) override;
     bool IsAlive() override;
     bool Reconnect(RWDBStatus& status) override;
+    void SetQueryTimeout(std::chrono::milliseconds timeout) override { timeout_ = timeout; }
+
+    // Starts the bound of one call (a statement, a fetch, a bulk insert).
+    void Arm();
+    // The running statement's next result, null at its end. Waits at most
+    // until the bound: then the statement is cancelled on the server, the
+    // session is broken and `status` says so.
+    ResultHandle NextResult(RWDBStatus& status);
+    // Reads and drops every result still due, within the bound.
+    void Drain();
+    PGconn* conn() const { return conn_.get(); }
+    const PostgresBackend& backend() const { return backend_; }
 
   private:
     // The status of a failed result, or of the connection when there is none.
@@ -58,7 +71,15 @@ class PostgresConnection : public detail::BackendConnection {
     const PostgresBackend& backend_;  // outlives its connections (held by the database)
     ConnHandle conn_;
     std::unique_ptr<bool> fatal_seen_;  // set by the notice hook; a stable address for it
+    std::chrono::milliseconds timeout_{0};
+    std::chrono::steady_clock::time_point deadline_;
+    bool broken_ = false;  // a statement timed out: unusable until Reconnect
 };
+
+// Asks the server to cancel what conn runs. Waits a bounded time for the
+// server to take the request (a server that accepts and never answers would
+// hold a plain PQcancel forever).
+void CancelOnServer(PGconn* conn);
 
 // Reads and drops every result still due on the connection.
 void DrainResults(PGconn* conn);

@@ -114,12 +114,13 @@ RWDBStatus Failure(sqlite3* db, const std::string& context) {
     return RWDBStatus(RWDBStatus::kServerError, std::string(message) + " (" + context + ")");
 }
 
-DbHandle SqliteBackend::OpenSession(RWDBStatus& status) const {
+Session SqliteBackend::OpenSession(RWDBStatus& status) const {
+    Session session;
     const std::string primary_path = directory_ + "/" + primary_ + kSuffix;
     if (!IsRegularFile(primary_path)) {
         status = RWDBStatus(RWDBStatus::kNotConnected,
                             "sqlite: database file " + primary_path + " does not exist");
-        return nullptr;
+        return session;
     }
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -127,44 +128,121 @@ DbHandle SqliteBackend::OpenSession(RWDBStatus& status) const {
     DbHandle db(raw);
     if (rc != SQLITE_OK) {
         status = Failure(raw, "open");
-        return nullptr;
+        return Session();
     }
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     if (!Exec(raw, "PRAGMA case_sensitive_like=ON; PRAGMA temp_store=MEMORY", status)) {
-        return nullptr;
+        return Session();
     }
     if (sqlite3_create_function_v2(raw, "commdb_toint", 1,
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                    ToInt, nullptr, nullptr, nullptr) != SQLITE_OK) {
         status = Failure(raw, "register commdb_toint");
-        return nullptr;
+        return Session();
     }
     std::vector<std::string> stems = DatabaseStems(directory_);
     // The primary first, so that the attach limit never drops it.
     std::stable_partition(stems.begin(), stems.end(),
                           [&](const std::string& stem) { return stem == primary_; });
     for (const std::string& stem : stems) {
-        if (!Attach(raw, directory_ + "/" + stem + kSuffix, stem, status)) {
-            return nullptr;
+        const std::string path = directory_ + "/" + stem + kSuffix;
+        if (!Attach(raw, path, stem, status)) {
+            return Session();
+        }
+        // Taken after the attach has opened the file, so it names that file.
+        struct stat info {};
+        if (stat(path.c_str(), &info) == 0) {
+            session.files.push_back({path, info.st_dev, info.st_ino});
         }
     }
     status = RWDBStatus();
-    return db;
+    session.db = std::move(db);
+    return session;
 }
 
 std::unique_ptr<detail::BackendConnection> SqliteBackend::Connect(RWDBStatus& status) const {
-    DbHandle db = OpenSession(status);
-    if (!db) {
+    Session session = OpenSession(status);
+    if (!session.db) {
         return nullptr;
     }
-    return std::make_unique<SqliteConnection>(*this, std::move(db));
+    return std::make_unique<SqliteConnection>(*this, std::move(session));
+}
+
+SqliteConnection::SqliteConnection(const SqliteBackend& backend, Session session)
+    : backend_(backend), session_(std::move(session)) {}
+
+SqliteConnection::~SqliteConnection() = default;
+
+bool SqliteConnection::IsAlive() {
+    if (!session_.db || broken_) {
+        return false;
+    }
+    // One stat per file: a file replaced or deleted under the session is
+    // otherwise only seen when a read goes wrong, or never (a deleted file
+    // stays readable through the open descriptor).
+    for (const FileIdentity& file : session_.files) {
+        struct stat info {};
+        if (stat(file.path.c_str(), &info) != 0 || info.st_dev != file.device ||
+            info.st_ino != file.inode) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SqliteConnection::Reconnect(RWDBStatus& status) {
-    db_.reset();
-    db_ = backend_.OpenSession(status);
-    return db_ != nullptr;
+    session_ = Session();
+    session_ = backend_.OpenSession(status);
+    broken_ = false;
+    Install();
+    return session_.db != nullptr;
+}
+
+void SqliteConnection::SetQueryTimeout(std::chrono::milliseconds timeout) {
+    timeout_ = timeout;
+    Install();
+}
+
+void SqliteConnection::Install() {
+    if (session_.db) {
+        // Every 1000 virtual machine steps: a clock read is cheap next to that.
+        sqlite3_progress_handler(session_.db.get(), timeout_.count() > 0 ? 1000 : 0,
+                                 timeout_.count() > 0 ? OnProgress : nullptr, this);
+    }
+}
+
+int SqliteConnection::OnProgress(void* self) {
+    auto* connection = static_cast<SqliteConnection*>(self);
+    if (std::chrono::steady_clock::now() < connection->deadline_) {
+        return 0;
+    }
+    connection->timed_out_ = true;
+    return 1;
+}
+
+void SqliteConnection::Arm() {
+    timed_out_ = false;
+    deadline_ = std::chrono::steady_clock::now() + timeout_;
+}
+
+RWDBStatus SqliteConnection::Fail(const std::string& context) {
+    sqlite3* db = session_.db.get();
+    if (timed_out_) {
+        broken_ = true;
+        return RWDBStatus(RWDBStatus::kNotConnected, "sqlite: query timed out after " +
+                                                         std::to_string(timeout_.count()) +
+                                                         " ms (" + context + ")");
+    }
+    const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+    const int primary = code & 0xff;
+    if (primary == SQLITE_IOERR || primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ||
+        primary == SQLITE_CANTOPEN || code == SQLITE_READONLY_DBMOVED) {
+        broken_ = true;
+        RWDBStatus failed = Failure(db, context);
+        return RWDBStatus(RWDBStatus::kNotConnected, failed.message());
+    }
+    return Failure(db, context);
 }
 
 }  // namespace rwdb::sqlite

@@ -36,9 +36,10 @@ int BindRow(sqlite3_stmt* stmt, const std::vector<detail::BulkColumn>& columns, 
 RWDBStatus SqliteConnection::BulkInsert(const std::string& table,
                                         const std::vector<detail::BulkColumn>& columns,
                                         size_t rows) {
-    if (!db_) {
+    if (!session_.db) {
         return detail::NotConnected();
     }
+    Arm();
     std::string sql = "insert into " + table + " values(";
     for (size_t c = 0; c < columns.size(); ++c) {
         sql += c == 0 ? "?" : ",?";
@@ -49,26 +50,26 @@ RWDBStatus SqliteConnection::BulkInsert(const std::string& table,
     if (!stmt) {
         return status;
     }
-    if (sqlite3_exec(db_.get(), kBegin, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        return Failure(db_.get(), "bulk insert");
+    sqlite3* db = session_.db.get();
+    if (sqlite3_exec(db, kBegin, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return Fail("bulk insert");
     }
     for (size_t row = 0; row < rows; ++row) {
         if (BindRow(stmt.get(), columns, row) != SQLITE_OK ||
             sqlite3_step(stmt.get()) != SQLITE_DONE) {
-            status = Failure(db_.get(), "bulk insert row " + std::to_string(row));
+            status = Fail("bulk insert row " + std::to_string(row));
             break;
         }
         sqlite3_reset(stmt.get());
     }
     stmt.reset();
-    if (status.isValid() &&
-        sqlite3_exec(db_.get(), kCommit, nullptr, nullptr, nullptr) == SQLITE_OK) {
+    if (status.isValid() && sqlite3_exec(db, kCommit, nullptr, nullptr, nullptr) == SQLITE_OK) {
         return status;
     }
     if (status.isValid()) {
-        status = Failure(db_.get(), "bulk insert commit");
+        status = Fail("bulk insert commit");
     }
-    sqlite3_exec(db_.get(), kRollback, nullptr, nullptr, nullptr);
+    sqlite3_exec(db, kRollback, nullptr, nullptr, nullptr);
     return status;
 }
 

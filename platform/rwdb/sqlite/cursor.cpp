@@ -7,8 +7,8 @@ namespace {
 class SqliteCursor : public detail::Cursor {
   public:
     // `stmt` has been stepped once; `has_row` tells whether that gave a row.
-    SqliteCursor(sqlite3* db, StmtHandle stmt, bool has_row)
-        : db_(db),
+    SqliteCursor(SqliteConnection& connection, StmtHandle stmt, bool has_row)
+        : connection_(connection),
           stmt_(std::move(stmt)),
           columns_(static_cast<size_t>(sqlite3_column_count(stmt_.get()))),
           pending_(has_row) {
@@ -25,12 +25,13 @@ class SqliteCursor : public detail::Cursor {
         if (!stmt_) {
             return false;
         }
+        connection_.Arm();
         const int rc = sqlite3_step(stmt_.get());
         if (rc == SQLITE_ROW) {
             return true;
         }
         if (rc != SQLITE_DONE) {
-            status_ = Failure(db_, "fetch");
+            status_ = connection_.Fail("fetch");
         }
         stmt_.reset();
         return false;
@@ -78,8 +79,8 @@ class SqliteCursor : public detail::Cursor {
   private:
     static int Index(size_t column) { return static_cast<int>(column); }
 
-    sqlite3* db_;
-    StmtHandle stmt_;  // null once the stream ended
+    SqliteConnection& connection_;  // outlives its cursors
+    StmtHandle stmt_;               // null once the stream ended
     size_t columns_;
     bool pending_;  // the row of the first step is not yet handed out
 };
@@ -90,9 +91,9 @@ StmtHandle SqliteConnection::Prepare(const std::string& sql, RWDBStatus& status)
     // The translator has refused a second statement, so the tail SQLite
     // leaves unparsed holds nothing but blanks and comments.
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db_.get(), sql.c_str(), static_cast<int>(sql.size() + 1), &raw,
+    if (sqlite3_prepare_v2(session_.db.get(), sql.c_str(), static_cast<int>(sql.size() + 1), &raw,
                            nullptr) != SQLITE_OK) {
-        status = Failure(db_.get(), "prepare");
+        status = Fail("prepare");
         return nullptr;
     }
     status = RWDBStatus();
@@ -101,23 +102,24 @@ StmtHandle SqliteConnection::Prepare(const std::string& sql, RWDBStatus& status)
 
 std::unique_ptr<detail::Cursor> SqliteConnection::Execute(const std::string& sql,
                                                           RWDBStatus& status) {
-    if (!db_) {
+    if (!session_.db) {
         status = detail::NotConnected();
         return nullptr;
     }
+    Arm();
     StmtHandle stmt = Prepare(sql, status);
     if (!stmt) {
         return nullptr;
     }
     const int rc = sqlite3_step(stmt.get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        status = Failure(db_.get(), "execute");
+        status = Fail("execute");
         return nullptr;
     }
     if (sqlite3_column_count(stmt.get()) == 0) {
         return nullptr;
     }
-    return std::make_unique<SqliteCursor>(db_.get(), std::move(stmt), rc == SQLITE_ROW);
+    return std::make_unique<SqliteCursor>(*this, std::move(stmt), rc == SQLITE_ROW);
 }
 
 }  // namespace rwdb::sqlite

@@ -3,8 +3,12 @@
 
 #include <sqlite3.h>
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../backend.h"
 
@@ -22,14 +26,28 @@ using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 // The backend's failure status: SQLite's own text for the last error.
 RWDBStatus Failure(sqlite3* db, const std::string& context);
 
+// What a session watches so that it notices when the files it opened change
+// under it: the device and inode of each attached file.
+struct FileIdentity {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// A session with its files' identities.
+struct Session {
+    DbHandle db;
+    std::vector<FileIdentity> files;
+};
+
 class SqliteBackend : public detail::Backend {
   public:
     SqliteBackend(std::string directory, std::string primary)
         : directory_(std::move(directory)), primary_(std::move(primary)) {}
     Dialect dialect() const override { return Dialect::kSqlite; }
     std::unique_ptr<detail::BackendConnection> Connect(RWDBStatus& status) const override;
-    // An open session on the database files, or null with `status`.
-    DbHandle OpenSession(RWDBStatus& status) const;
+    // An open session on the database files, or one without db and `status`.
+    Session OpenSession(RWDBStatus& status) const;
 
   private:
     std::string directory_;
@@ -38,21 +56,34 @@ class SqliteBackend : public detail::Backend {
 
 class SqliteConnection : public detail::BackendConnection {
   public:
-    SqliteConnection(const SqliteBackend& backend, DbHandle db)
-        : backend_(backend), db_(std::move(db)) {}
+    SqliteConnection(const SqliteBackend& backend, Session session);
+    ~SqliteConnection() override;
     std::unique_ptr<detail::Cursor> Execute(const std::string& sql, RWDBStatus& status) override;
     RWDBStatus BulkInsert(const std::string& table, const std::vector<detail::BulkColumn>& columns,
                           size_t rows) override;
-    bool IsAlive() override { return db_ != nullptr; }
+    bool IsAlive() override;
     bool Reconnect(RWDBStatus& status) override;
+    void SetQueryTimeout(std::chrono::milliseconds timeout) override;
+
+    // The status of a failed call; an error that means a file is gone,
+    // damaged, unreadable or timed out breaks the session (IsAlive false).
+    RWDBStatus Fail(const std::string& context);
+    // Starts the bound of one call (a statement, a fetch, a bulk insert).
+    void Arm();
 
   private:
     // Prepares the (first) statement of `sql`; null with `status` on failure
     // (an empty text gives null with a valid status).
     StmtHandle Prepare(const std::string& sql, RWDBStatus& status);
+    void Install();
+    static int OnProgress(void* self);
 
     const SqliteBackend& backend_;  // outlives its connections (held by the database)
-    DbHandle db_;
+    Session session_;
+    bool broken_ = false;
+    std::chrono::milliseconds timeout_{0};
+    std::chrono::steady_clock::time_point deadline_;
+    bool timed_out_ = false;
 };
 
 }  // namespace rwdb::sqlite

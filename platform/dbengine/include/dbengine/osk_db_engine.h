@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,17 +24,27 @@ void OskClearDBEngineEnv();
 
 // A bounded pool over one database. Thread-safe; a thread may hold several
 // leases at once.
+//
+// Leases are served first come, first served: a connection given back goes to
+// the longest waiter, so a thread that gives back and leases again at once
+// queues behind the others. While the database is known to be unreachable and
+// another lease is already trying to reach it, a lease fails at once instead
+// of queuing behind that attempt. Failures are logged once per change of
+// state (with the database's own reason, never a secret), not once per lease.
 class COskDBConnMgr {
   public:
-    // maxConnections >= 1; a lease waits at most leaseWait for a free slot.
+    // maxConnections >= 1; a lease waits at most leaseWait for a free slot;
+    // every connection's statements end after queryTimeout (0: no limit).
     COskDBConnMgr(RWDBDatabase database, std::size_t maxConnections,
-                  std::chrono::milliseconds leaseWait);
+                  std::chrono::milliseconds leaseWait,
+                  std::chrono::milliseconds queryTimeout = std::chrono::milliseconds(0));
     ~COskDBConnMgr();
     COskDBConnMgr(const COskDBConnMgr&) = delete;
     COskDBConnMgr& operator=(const COskDBConnMgr&) = delete;
 
-    // A live connection, or NULL when none became free within the wait or a
-    // new one could not be opened. Give it back with Release.
+    // A live connection, or NULL when none became free within the wait, the
+    // database could not be reached, or another lease is still trying to
+    // reach it after it failed. Give it back with Release.
     RWDBConnection* Lease();
     void Release(RWDBConnection* conn);
 
@@ -43,17 +54,36 @@ class COskDBConnMgr {
 
   private:
     struct Slot;
-    bool MakeUsable(Slot& slot);
+    struct Waiter;
+    enum class Grant { kNone, kSlot, kOpen, kRefused };
+
+    // Under mutex_: what a lease arriving now may take without waiting.
+    Grant TakeLocked(Slot*& slot);
+    // Under mutex_: hands a free slot (or the right to open one) to the
+    // longest waiter; false when nobody waits.
+    bool GrantLocked(Slot* slot);
+    // Under mutex_: the database proved unreachable; queued leases fail now.
+    void RefuseWaitersLocked();
+    RWDBConnection* Open();
+    RWDBConnection* Ready(Slot& slot);
+    // Ends a probe (an open or a reconnect): records whether the database
+    // answered and logs a change.
+    void EndProbe(bool reached, const RWDBStatus& status);
 
     RWDBDatabase database_;
     const std::size_t max_connections_;
     const std::chrono::milliseconds lease_wait_;
+    const std::chrono::milliseconds query_timeout_;
 
-    mutable std::mutex mutex_;  // guards slots_, free_, opening_
-    std::condition_variable freed_;
+    mutable std::mutex mutex_;  // guards everything below
     std::vector<std::unique_ptr<Slot>> slots_;
-    std::vector<Slot*> free_;
-    std::size_t opening_ = 0;  // slots being opened outside the lock
+    std::vector<Slot*> free_;      // capacity max_connections_: Release never allocates
+    std::deque<Waiter*> waiters_;  // oldest first
+    std::size_t opening_ = 0;      // slots being opened outside the lock
+    std::size_t probing_ = 0;      // opens and reconnects under way
+    bool unreachable_ = false;     // the last open or reconnect failed
+    std::string reach_failure_;    // the reason last logged; "" when reachable
+    bool wait_failing_ = false;    // a lease timed out since the last good one
 };
 
 // Lease for one scope: fills conn with a pooled connection (NULL when none can
@@ -83,7 +113,9 @@ class COskDBEngine {
 
     // One initialisation attempt: asks InitDatabase for the database and
     // builds the pool over it. n is the pool size unless the setting
-    // "/norv/commdb/pool/size" gives one. True once the pool exists.
+    // "/norv/commdb/pool/size" gives one; "/norv/commdb/pool/leasewaitms"
+    // (default 5000) bounds a lease's wait and "/norv/commdb/pool/querytimeoutms"
+    // (default 30000) every statement. True once the pool exists.
     bool Init(int n);
     COskDBConnMgr* GetDBConnMgr() const { return m_poDBConnMgr.load(std::memory_order_acquire); }
 

@@ -2,6 +2,7 @@
 #ifndef COMMDB_LOG_LOG_CAPTURE_H
 #define COMMDB_LOG_LOG_CAPTURE_H
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ class LogCapture {
     std::vector<CapturedLine> Entries() const;
     // True when some captured line contains needle.
     bool Contains(const std::string& needle) const;
+    // How many captured lines contain needle.
+    std::size_t Count(const std::string& needle) const;
     void Clear();
 
     class Sink;

@@ -28,3 +28,5 @@ int OskCvtIPV6Addr2Colon(const in6_addr& addr, std::string& text);
 // Removes leading and trailing white space from a NUL-terminated buffer in
 // place and returns it; a null pointer is returned as it is.
 char* OskTrimString(char* text);
+// The same for leading white space only.
+char* OskTrimStringL(char* text);

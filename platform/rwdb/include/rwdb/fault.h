@@ -15,8 +15,9 @@ void FailStatement(int nth);
 void FailFetch(int nth);
 // The nth executeSql from now throws std::runtime_error instead of running
 // (1 = the next one): the kit itself never throws, so this is how callers'
-// catch-all paths are reached. 0 or less disarms.
-void ThrowOnStatement(int nth);
+// catch-all paths are reached. With outOfMemory it throws std::bad_alloc, as
+// a failed allocation inside the kit would. 0 or less disarms.
+void ThrowOnStatement(int nth, bool outOfMemory = false);
 // While on, every bulk insert fails before it sends anything.
 void FailBulkInsert(bool on);
 // Disarms everything.

@@ -33,6 +33,7 @@
 // everything made from it is used by one thread at a time.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -177,12 +178,21 @@ class RWDBConnection {
     RWDBResult executeSql(const RWCString& sql) const;
     RWDBDatabase database() const;
 
-    // Cheap liveness check: SQLite always true; PostgreSQL looks at the socket
-    // without blocking, so a server-side terminate is seen.
+    // Cheap liveness check, no round trip. SQLite: false once an error said
+    // a database file is gone, damaged or unreadable, or when the primary
+    // file on disk is no longer the one opened (replaced or deleted).
+    // PostgreSQL: looks at the socket without blocking, so a server-side
+    // terminate is seen; false after a timed-out statement.
     bool IsAlive() const;
     // Re-opens the connection in place (temp tables and open results are
     // gone); true when it is usable again.
     bool Reconnect();
+    // Bounds every later statement, fetch and bulk insert on this connection
+    // (0, the default: no bound; it survives Reconnect). PostgreSQL: a
+    // statement still running then is cancelled on the server, the call
+    // fails with kNotConnected and the connection is broken (IsAlive false)
+    // until Reconnect. SQLite: the statement is interrupted the same way.
+    void SetQueryTimeout(std::chrono::milliseconds timeout);
 
     explicit RWDBConnection(std::shared_ptr<rwdb::detail::ConnectionImpl> impl);
     const std::shared_ptr<rwdb::detail::ConnectionImpl>& impl() const { return impl_; }

@@ -15,7 +15,6 @@
 #ifndef COMMDB_SETTINGS_NORV_SETTING_H
 #define COMMDB_SETTINGS_NORV_SETTING_H
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -50,15 +49,15 @@ class Setting {
     // Reads the configuration again (COMMDB_CONFIG included). For tests.
     static void Reload();
 
+    // Changes whenever Reload has replaced the document, so that a caller may
+    // keep a value it read until then. A lock-free read.
+    static std::uint64_t Generation();
+
     // A copy of the value at key (any JSON type), or nothing.
     std::optional<nlohmann::json> Find(const std::string& key) const;
 
     // True when the configuration was read (the file, or the embedded default).
     bool IsLoaded() const;
-
-    // Counts the loads (1 after the first): a value read from the settings
-    // can be kept for as long as this stays the same.
-    std::uint64_t Generation() const { return generation_.load(std::memory_order_acquire); }
 
     // The directory of the embedded default's SQLite databases.
     static std::string DefaultDataDirectory();
@@ -76,7 +75,6 @@ class Setting {
 
     mutable std::mutex mutex_;
     std::shared_ptr<const nlohmann::json> document_;  // guarded by mutex_; null: unavailable
-    std::atomic<std::uint64_t> generation_{0};        // raised after document_ is replaced
 };
 
 }  // namespace NORVSetting

@@ -23,6 +23,29 @@ class ZEMUtility {
     static void ResetString(std::string& a, std::string& b);
     static void ResetString(std::string& a, std::string& b, std::string& c, std::string& d);
 
+    // Stored secrets are libsodium secretbox boxes (XSalsa20-Poly1305): the
+    // base64 text (original alphabet, padded) of a random 24-byte nonce and the
+    // box. The 32-byte key is read from the owner-only file that the setting
+    // "/norv/zem/secret/keyFile" names, with the checks of the database password
+    // file, once per settings load; there is no other key. A missing or refused
+    // key is logged once per load; no secret and no key is ever logged.
+
+    // The clear text of a stored secret into clear (its previous content wiped
+    // first). 0 on success, an empty stored text giving the empty text; -1 when
+    // there is no key or the stored text is not a box made with the key
+    // (malformed, truncated, tampered), leaving clear empty.
+    static int DecryptPasswdEx(const std::string& stored, std::string& clear);
+    // The clear text of a stored password, as DecryptPasswdEx makes it; "" when
+    // that fails, which *converted (when given) tells apart from an empty secret.
+    static std::string CvtDyncToStaticPwd(const std::string& stored, bool* converted = nullptr);
+    // The inverse of DecryptPasswdEx, for operators and test fixtures writing
+    // stored values (nothing in the library writes secrets). 0 on success; -1
+    // without a key, leaving stored empty.
+    static int EncryptPasswdEx(const std::string& clear, std::string& stored);
+    // The form under which SNMPv3 engine ids are stored: the bytes as hex text,
+    // in the SNMP library's encodeString form. Always 0.
+    static int EncodeString(const std::string& text, std::string& encoded);
+
     // The value 0..15 of a hex digit (0-9, a-f, A-F), else -1.
     static int HexCharToIntValue(char c);
     // True when every character is printable ASCII (0x20..0x7e); true for "".

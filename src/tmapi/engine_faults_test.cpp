@@ -1,0 +1,296 @@
+// The engine under faults: callers running while the database is down and
+// comes back, a start attempt hanging while others call, module names
+// written while others read them, and allocations failing anywhere.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "engine_fixture/engine_fixture.h"
+#include "log/log_capture.h"
+#include "osk_commdb_engine.h"
+#include "osk_commdb_internal.h"
+#include "testkit/tcp_proxy.h"
+
+// The replacement pair below is malloc and free underneath, which the
+// compiler cannot see through at the inlined call sites.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+
+// Allocations on this thread fail at the nth one from now (0: never).
+thread_local long t_fail_allocation_in = 0;
+
+}  // namespace
+
+namespace {
+
+void* Allocate(std::size_t size) {
+    if (t_fail_allocation_in > 0 && --t_fail_allocation_in == 0) {
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+// Every plain form, so that whatever one of them allocates another frees.
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using commdb::test::TcpProxy;
+using commdb::test::TestDatabase;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+class EngineFaults : public commdb::test::EngineTest {
+  protected:
+    void Prepare(TestDatabase& db) override {
+        db.Exec("create table zemdb..tbl_Resource (devid int, label varchar(255), maintype int)");
+        db.Exec("insert into zemdb..tbl_Resource values (7, 'core-rtr-7', 1)");
+    }
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || db_->backend() != "postgresql") {
+            return;
+        }
+        // The server through a relay that can go away or go silent.
+        role_ = std::make_unique<commdb::test::TestRole>(*db_, "f4ults-pw");
+        db_->Exec("grant usage on schema zemdb to " + role_->name());
+        db_->Exec("grant select on zemdb..tbl_Resource to " + role_->name());
+        commdb::test::ServerInfo info = role_->info();
+        proxy_ = std::make_unique<TcpProxy>(
+            std::stoi(info.serviceName.substr(info.serviceName.rfind(':') + 1)));
+        info.serviceName = "127.0.0.1:" + std::to_string(proxy_->port());
+        config_ = std::make_unique<commdb::test::EngineConfig>(info);
+        config_->Apply();
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        db_.reset();  // its grants go with it, so the role can be dropped
+        proxy_.reset();
+        role_.reset();
+    }
+
+    // Down and up again without touching the configuration, which other
+    // threads read meanwhile.
+    void Down() {
+        if (proxy_) {
+            proxy_->SetMode(TcpProxy::Mode::kDrop);
+        } else {
+            std::filesystem::rename(File(), File() + ".off");
+        }
+    }
+    void Up() {
+        if (proxy_) {
+            proxy_->SetMode(TcpProxy::Mode::kForward);
+        } else {
+            std::filesystem::rename(File() + ".off", File());
+        }
+    }
+    std::string File() const { return db_->info().serviceName + "/zemdb.db"; }
+
+    std::unique_ptr<commdb::test::TestRole> role_;
+    std::unique_ptr<TcpProxy> proxy_;
+};
+
+TEST_F(EngineFaults, CallersRunWhileTheDatabaseIsDownAndComesBack) {
+    Down();
+    commdb_log::LogCapture capture;
+    constexpr int kThreads = 16;
+    std::atomic<bool> go{false};
+    std::atomic<int> answered{0};
+    std::atomic<int> wrong{0};
+    std::atomic<long> calls{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            while (!go.load()) {
+                std::this_thread::yield();
+            }
+            const auto deadline = Clock::now() + std::chrono::seconds(20);
+            while (Clock::now() < deadline) {
+                std::string name;
+                ++calls;
+                const int rc = COskCommDBEngine::Instance("Faults")->GetDevName(7, name);
+                if (rc == 1 && name == "core-rtr-7") {
+                    ++answered;
+                    return;
+                }
+                if (rc != DBRC_FAILURE) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    go.store(true);
+    std::this_thread::sleep_for(milliseconds(500));
+    Up();
+    const auto up = Clock::now();
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(answered.load(), kThreads);
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_LT(Clock::now() - up, std::chrono::seconds(2));
+    // Thousands of failed calls, a handful of lines.
+    EXPECT_GT(calls.load(), kThreads * 10L);
+    EXPECT_LE(capture.Count("COskCommDBInternal::InitDatabase>>m_poDbase is invalid!"), 3u);
+    EXPECT_LE(capture.Count("ERROR:InitCommonDB failed! m_poDBConnMgr is NULL!"), 3u);
+}
+
+TEST_F(EngineFaults, ModuleNamesAreWrittenWhileOthersReadThem) {
+    const std::string long_name(300, 'm');  // never in a short-string buffer
+    // Names survive Destroy: an earlier test's may still be there.
+    const std::string facade_before = COskCommDBEngine::GetModuleName();
+    const std::string engine_before = COskCommDBInternal::GetModuleName();
+    auto known = [&](const std::string& name) {
+        return name == facade_before || name == engine_before || name == long_name ||
+               name == "CommDB";
+    };
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 8; ++t) {
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                for (const std::string& name :
+                     {COskCommDBEngine::GetModuleName(), COskCommDBInternal::GetModuleName()}) {
+                    if (!known(name)) {
+                        ++torn;
+                    }
+                }
+                COskCommDBEngine::Instance("CommDB")->GetFullName("tbl_Resource");
+            }
+        });
+    }
+    EXPECT_TRUE(COskCommDBEngine::InitCommDB(long_name, 3));
+    EXPECT_TRUE(known(COskCommDBInternal::GetModuleName()));
+    std::this_thread::sleep_for(milliseconds(100));
+    stop.store(true);
+    for (auto& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(torn.load(), 0);
+}
+
+TEST_F(EngineFaults, WhileAStartAttemptHangsOtherCallersFailAtOnce) {
+    if (!proxy_) {
+        GTEST_SKIP() << "an embedded database cannot hang";
+    }
+    Down();
+    EXPECT_FALSE(COskCommDBEngine::InitCommDB("Faults", 3));  // an engine without pool
+    proxy_->SetMode(TcpProxy::Mode::kHang);
+    std::atomic<bool> attempt_done{false};
+    std::thread attempt([&] {
+        COskCommDBEngine::InitCommDB("Faults", 3);
+        attempt_done.store(true);
+    });
+    std::this_thread::sleep_for(milliseconds(300));
+    COskCommDBEngine* facade = COskCommDBEngine::Instance("Faults");
+    for (int i = 0; i < 20; ++i) {
+        std::string name = "untouched";
+        const auto start = Clock::now();
+        EXPECT_EQ(facade->GetDevName(7, name), DBRC_FAILURE);
+        EXPECT_LT(Clock::now() - start, milliseconds(200));
+        EXPECT_EQ(name, "untouched");
+    }
+    EXPECT_FALSE(attempt_done.load());
+    Up();
+    attempt.join();
+    std::string name;
+    EXPECT_EQ(facade->GetDevName(7, name), 1);
+    EXPECT_EQ(name, "core-rtr-7");
+}
+
+// Calls GetDevName with the nth allocation on this thread failing: the call
+// gives its answer or a result code, never an exception, and the next call
+// answers. False once the call got through without reaching the nth.
+bool CallWithFailingAllocation(long n, int& no_memory) {
+    std::string name;
+    t_fail_allocation_in = n;
+    int rc = 0;
+    EXPECT_NO_THROW(rc = COskCommDBEngine::Instance("Faults")->GetDevName(7, name)) << n;
+    const bool failed_one = t_fail_allocation_in == 0;
+    t_fail_allocation_in = 0;
+    if (!failed_one) {
+        EXPECT_EQ(rc, 1) << n;
+        return false;
+    }
+    EXPECT_TRUE(rc == 1 || rc == DBRC_NO_MEMORY || rc == DBRC_FAILURE) << n << ": " << rc;
+    no_memory += rc == DBRC_NO_MEMORY ? 1 : 0;
+    name.clear();
+    EXPECT_EQ(COskCommDBEngine::Instance("Faults")->GetDevName(7, name), 1) << n;
+    EXPECT_EQ(name, "core-rtr-7") << n;
+    return true;
+}
+
+// Each allocation of a query call fails once in turn; so do the first ones
+// of the call that creates the engine (later ones of the start sit in the
+// settings library, whose JSON values allocate even while being destroyed).
+TEST_F(EngineFaults, AnAllocationFailingAnywhereGivesAResultCode) {
+    if (db_->backend() != "sqlite") {
+        GTEST_SKIP() << "one backend is enough to walk every allocation";
+    }
+    int no_memory = 0;
+    for (long n = 1; n <= 20; ++n) {
+        commdb::test::ResetEngine();
+        CallWithFailingAllocation(n, no_memory);
+    }
+    EXPECT_GT(no_memory, 0);  // the engine could not be made: no NULL was used
+
+    no_memory = 0;
+    ASSERT_TRUE(COskCommDBEngine::InitCommDB("Faults", 3));
+    long n = 1;
+    while (CallWithFailingAllocation(n, no_memory) && n < 100000) {
+        ++n;
+    }
+    EXPECT_GT(n, 3);
+    EXPECT_GT(no_memory, 0);
+}
+
+}  // namespace
