@@ -113,7 +113,7 @@ struct LinkStruct {
     unsigned short usAppProcID = 0;  // low 16 bits of iLinkPID
     std::string strComment;
     int iViewID = 0;
-    int iLinkPID = 0;  // the owning process; never 0 as read
+    int iLinkPID = 0;  // the owning process; 0 as stored becomes the topology service's
     int iLineWidth = 0;
     int iLineType = 0;
     int iDirection = 0;
