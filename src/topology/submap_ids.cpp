@@ -8,6 +8,7 @@
 #include "osk_commdb_internal.h"
 #include "tmapi/query_frame.h"
 #include "topology/node_ex_info.h"
+#include "topology/submap_id_rows.h"
 #include "zem/zem_utility.h"
 
 using commdb::FormatSql;
@@ -67,6 +68,28 @@ bool NamesSubnet(const std::string& memo, const std::string& address, const std:
 
 }  // namespace
 
+namespace commdb::topo {
+
+int ReadSubmapIds(COskCommDBInternal& engine, CommDBFrame& frame, RWDBConnection& conn,
+                  const std::string& sql, const char* failure_text, bool error_too,
+                  std::list<std::string>& ids) {
+    const int rc = frame.ReadRows(conn, sql, OnFailure(failure_text, true, true), COMMDB_HERE,
+                                  [&](RWDBReader& reader) {
+                                      int obj = 0;
+                                      reader >> obj;
+                                      ids.push_back(engine.AdpObjID2SubmapID(obj));
+                                  });
+    if (rc < 0) {
+        if (error_too) {
+            frame.Kit().Error(failure_text, "");
+        }
+        ids.clear();
+    }
+    return rc;
+}
+
+}  // namespace commdb::topo
+
 int COskCommDBInternal::GetAllSubmapID(std::list<std::string>& submapIDs) {
     CommDBFrame frame(*this);
     return frame.Run(
@@ -76,17 +99,8 @@ int COskCommDBInternal::GetAllSubmapID(std::list<std::string>& submapIDs) {
             const std::string sql =
                 "select ObjID from " + GetFullName("TSNode") +
                 FormatSql(" where TopoClassID > %d and TopoClassID < %d ", 0, kSubmapClassHigh);
-            const int rc =
-                frame.ReadRows(conn, sql, OnFailure("GetAllSubmapID() failure!", true, true),
-                               COMMDB_HERE, [&](RWDBReader& reader) {
-                                   int obj = 0;
-                                   reader >> obj;
-                                   submapIDs.push_back(AdpObjID2SubmapID(obj));
-                               });
-            if (rc < 0) {
-                submapIDs.clear();
-            }
-            return rc;
+            return commdb::topo::ReadSubmapIds(*this, frame, conn, sql, "GetAllSubmapID() failure!",
+                                               false, submapIDs);
         });
 }
 
@@ -106,18 +120,8 @@ int COskCommDBInternal::GetOrphanSubnetIDByViewID(unsigned int viewID,
                 "and TopoClassID > %d and TopoClassID < %d",
                 nodes.c_str(), commdb::SqlInt(viewID), nodes.c_str(), links.c_str(), links.c_str(),
                 0, kSubmapClassHigh);
-            const char kFailure[] = "GetOrphanSubnetIDByViewID() failure!";
-            const int rc = frame.ReadRows(conn, sql, OnFailure(kFailure, true, true), COMMDB_HERE,
-                                          [&](RWDBReader& reader) {
-                                              int obj = 0;
-                                              reader >> obj;
-                                              submapIDs.push_back(AdpObjID2SubmapID(obj));
-                                          });
-            if (rc < 0) {
-                m_objDebugKit.Error(kFailure, "");
-                submapIDs.clear();
-            }
-            return rc;
+            return commdb::topo::ReadSubmapIds(
+                *this, frame, conn, sql, "GetOrphanSubnetIDByViewID() failure!", true, submapIDs);
         });
 }
 

@@ -8,6 +8,7 @@
 #include "osk_commdb_internal.h"
 #include "submap_tree.h"
 #include "tmapi/query_frame.h"
+#include "topology/submap_id_rows.h"
 #include "zem/zem_utility.h"
 
 using commdb::FormatSql;
@@ -227,17 +228,7 @@ int COskCommDBInternal::GetParentSubmapsByNodeID(const std::string& nodeID,
                 "select distinct ParentID from " + GetFullName("TSNode") + " where ProductFDN = '" +
                 ZEMUtility::FiltSql(fdn, ZEMUtility::ESC_NORMAL) + "'" +
                 FormatSql(" and TopoClassID > %d and TopoClassID < %d ", 1000, 2000);
-            const char kFailure[] = "GetParentSubmapsByNodeID() failure!";
-            const int rc = frame.ReadRows(conn, sql, commdb::OnFailure(kFailure, true, true),
-                                          COMMDB_HERE, [&](RWDBReader& reader) {
-                                              int parent = 0;
-                                              reader >> parent;
-                                              submapIDs.push_back(AdpObjID2SubmapID(parent));
-                                          });
-            if (rc < 0) {
-                m_objDebugKit.Error(kFailure, "");
-                submapIDs.clear();
-            }
-            return rc;
+            return commdb::topo::ReadSubmapIds(
+                *this, frame, conn, sql, "GetParentSubmapsByNodeID() failure!", true, submapIDs);
         });
 }
