@@ -20,6 +20,7 @@
 
 #include "commdb_types.h"
 #include "osk_commdb_engine.h"
+#include "zone_string.h"
 
 #include <ace/Recursive_Thread_Mutex.h>
 
@@ -231,6 +232,14 @@ class COskCommDBInternal : public COskDBEngine {
     int GetLinkTypeByLinkTypeID(unsigned short typeID, LinkTypeStuct& type);
 
     // ---- device property records ----
+    // Device ids: an empty list means every device. Each member clears its
+    // output first and leaves it empty after a negative result.
+    int GetDevProperty(const std::list<unsigned int>& ids, std::list<stDevProperty>& out);
+    int GetBaseDev(const SLoadDevFieldDef& sDevField, const std::list<unsigned int>& ids,
+                   std::map<unsigned int, stDevProperty>& out);
+    int GetBulkDevInfo(const std::list<unsigned int>& ids,
+                       std::map<unsigned int, stDevProperty>& out);
+    int GetDevPropertyEx(const std::list<unsigned int>& ids, std::list<stDevPropertyEx>& out);
 
     // ---- device searches, device-type catalogue, sysObjectID lookups ----
 
@@ -248,6 +257,31 @@ class COskCommDBInternal : public COskDBEngine {
     int GetDNbyEngineID(const std::string& engineID, std::vector<std::string>& out);
 
     // ---- zone strings and device zones ----
+    // A zone record as its zone string; the null string when not initialised.
+    TAO::String_Manager_T<char> MakeZone2String(const AsnEmsIfZoneInfo& zone);
+    // The zone a zone string describes, as far as it could be read; a null or
+    // malformed string and an engine that is not initialised give what was
+    // read up to the fault (a default zone at worst). A zone whose rules are
+    // not valid keeps no daylight-saving time. Never fails.
+    CZoneInfo MakeString2Zone(const TAO::String_Manager_T<char>& text);
+    // The device's zone from tbl_ne: rows read (the last one wins; none leaves
+    // zone untouched), or DBRC_FAILURE.
+    int GetZoneInfo(unsigned int devID, CZoneInfo& zone);
+    // The zones of devIDs (every row of tbl_ne when empty) added to zones,
+    // whose existing entries stay: rows read, or DBRC_FAILURE.
+    int GetZoneInfo(const std::list<unsigned int>& devIDs,
+                    std::map<unsigned int, CZoneInfo>& zones);
+    // (to - from) * 60: seconds between two offsets in minutes. No guard.
+    long GetSecondValueBetweenTimeZone(long from, long to);
+    // in's wall clock moved from offset source to offset target (minutes);
+    // only iYear..iSecond of out are written. False for a date before 1970 or
+    // a result before 1970-01-01 00:00:00 UTC.
+    bool GetDestStrcTime(const _NORVSDateTime& in, long source, long target, _NORVSDateTime& out);
+    bool UTCTimeToLocalTimeByZoneInfo(CZoneInfo& zone, _NORVSDateTime utc, _NORVSDateTime& local);
+    bool LocalTimeToUTCTimeByZoneInfo(CZoneInfo& zone, _NORVSDateTime local, _NORVSDateTime& utc);
+    // The same with the zone of the device; false when it has none.
+    bool UTCTimeToLocalTimeByDevID(unsigned int devID, _NORVSDateTime utc, _NORVSDateTime& local);
+    bool LocalTimeToUTCTimeByDevID(unsigned int devID, _NORVSDateTime local, _NORVSDateTime& utc);
 
     // ---- resource records, read chain and lookups ----
 
@@ -319,12 +353,32 @@ class COskCommDBInternal : public COskDBEngine {
                                                 std::list<std::string>& submapIDs);
 
     // ---- device property records (private) ----
+    // The attribute steps, on the caller's connection (which holds its id tables).
+    int GetResAttr(int count, RWCString& devCond, std::map<unsigned int, stDevProperty>& out,
+                   RWDBConnection* conn);
+    int GetResAttrByIIDEx(int count, const RWCString& iidCond,
+                          std::map<int, stDevPropertyEx>& records, RWDBConnection* conn);
 
     // ---- device searches, device-type catalogue, sysObjectID lookups (private) ----
 
     // ---- SNMP parameters and IP interface tables (private) ----
 
     // ---- zone strings and device zones (private) ----
+    friend struct ZoneStringTestAccess;  // tests reach the piece parsers
+    // Whether [pos, pos + len) (len -1: to the end) lies inside text.
+    bool CheckSubString(const std::string& text, int pos, int len);
+    // "H[:M[:S]]"; a negative hour negates the minute and second. 0, or -1
+    // when not initialised.
+    int GetHourMinFromTimeZone(const std::string& text, long& hour, long& minute, long& second);
+    // Rule dates: "M/D" (type 0), "M/D/W/DOW" (types 1 and 2). 0, or -1 for
+    // a rejected date.
+    int GetDSTDate(const std::string& text, long& month, long& day);
+    int GetDSTWeekParam(const std::string& text, long& month, long& day, long& week,
+                        long& dayOfWeek);
+    int GetDSTDateWeekParam(const std::string& text, long& month, long& day, long& week,
+                            long& dayOfWeek);
+    // GetDestStrcTime behind a guard that has already passed.
+    bool MoveWallClock(const _NORVSDateTime& in, long source, long target, _NORVSDateTime& out);
 
     // ---- resource records, read chain and lookups (private) ----
 

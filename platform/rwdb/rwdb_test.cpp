@@ -319,6 +319,17 @@ TEST_P(RwdbBulkInsertTest, InsertsEveryRowInOneOperation) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, RwdbBulkInsertTest, ::testing::Values(0, 1, 2, 100000));
 
+// Autovacuum never analyses temp tables; without statistics the planner takes
+// a long id list for a few hundred rows and loops over it.
+TEST_F(RwdbTest, BulkInsertGivesTempTablesStatistics) {
+    if (!postgres()) {
+        GTEST_SKIP() << "PostgreSQL only";
+    }
+    FillNumbers(1000);
+    EXPECT_EQ(Column("select cast(reltuples as int) from pg_class where relname = '#n'"),
+              (std::vector<Cell>{"1000"}));
+}
+
 TEST_F(RwdbTest, BulkInsertKeepsAwkwardTextIntact) {
     const std::vector<std::string> texts = {
         "tab\there", "new\nline", "back\\slash", "\\N", "it's", "\"dq\"", "cr\rx", "", "\xC3\xA9"};

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "corba/string_manager.h"
 #include "log/norv_output.h"
 #include "osk_commdb_internal.h"
 
@@ -536,6 +537,27 @@ int COskCommDBEngine::GetLinkTypeByLinkTypeID(unsigned short typeID, LinkTypeStu
 
 // ---- device property records ----
 
+int COskCommDBEngine::GetDevProperty(const std::list<unsigned int>& ids,
+                                     std::list<stDevProperty>& out) {
+    return Engine()->GetDevProperty(ids, out);
+}
+
+int COskCommDBEngine::GetBaseDev(const SLoadDevFieldDef& sDevField,
+                                 const std::list<unsigned int>& ids,
+                                 std::map<unsigned int, stDevProperty>& out) {
+    return Engine()->GetBaseDev(sDevField, ids, out);
+}
+
+int COskCommDBEngine::GetBulkDevInfo(const std::list<unsigned int>& ids,
+                                     std::map<unsigned int, stDevProperty>& out) {
+    return Engine()->GetBulkDevInfo(ids, out);
+}
+
+int COskCommDBEngine::GetDevPropertyEx(const std::list<unsigned int>& ids,
+                                       std::list<stDevPropertyEx>& out) {
+    return Engine()->GetDevPropertyEx(ids, out);
+}
+
 // ---- device searches, device-type catalogue, sysObjectID lookups ----
 
 // ---- SNMP parameters and IP interface tables ----
@@ -565,6 +587,52 @@ int COskCommDBEngine::GetDevIPIfInfo(const std::list<unsigned int>& ids,
 }
 
 // ---- zone strings and device zones ----
+
+TAO::String_Manager_T<char> COskCommDBEngine::MakeZone2String(const AsnEmsIfZoneInfo& zone) {
+    return Engine()->MakeZone2String(zone);
+}
+
+CZoneInfo COskCommDBEngine::MakeString2Zone(const TAO::String_Manager_T<char>& text) {
+    return Engine()->MakeString2Zone(text);
+}
+
+int COskCommDBEngine::GetZoneInfo(unsigned int devID, CZoneInfo& zone) {
+    return Engine()->GetZoneInfo(devID, zone);
+}
+
+int COskCommDBEngine::GetZoneInfo(const std::list<unsigned int>& devIDs,
+                                  std::map<unsigned int, CZoneInfo>& zones) {
+    return Engine()->GetZoneInfo(devIDs, zones);
+}
+
+long COskCommDBEngine::GetSecondValueBetweenTimeZone(long from, long to) {
+    return Engine()->GetSecondValueBetweenTimeZone(from, to);
+}
+
+bool COskCommDBEngine::GetDestStrcTime(const _NORVSDateTime& in, long source, long target,
+                                       _NORVSDateTime& out) {
+    return Engine()->GetDestStrcTime(in, source, target, out);
+}
+
+bool COskCommDBEngine::UTCTimeToLocalTimeByZoneInfo(CZoneInfo& zone, _NORVSDateTime utc,
+                                                    _NORVSDateTime& local) {
+    return Engine()->UTCTimeToLocalTimeByZoneInfo(zone, utc, local);
+}
+
+bool COskCommDBEngine::LocalTimeToUTCTimeByZoneInfo(CZoneInfo& zone, _NORVSDateTime local,
+                                                    _NORVSDateTime& utc) {
+    return Engine()->LocalTimeToUTCTimeByZoneInfo(zone, local, utc);
+}
+
+bool COskCommDBEngine::UTCTimeToLocalTimeByDevID(unsigned int devID, _NORVSDateTime utc,
+                                                 _NORVSDateTime& local) {
+    return Engine()->UTCTimeToLocalTimeByDevID(devID, utc, local);
+}
+
+bool COskCommDBEngine::LocalTimeToUTCTimeByDevID(unsigned int devID, _NORVSDateTime local,
+                                                 _NORVSDateTime& utc) {
+    return Engine()->LocalTimeToUTCTimeByDevID(devID, local, utc);
+}
 
 // ---- resource records, read chain and lookups ----
 

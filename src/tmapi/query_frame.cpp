@@ -81,6 +81,9 @@ bool CommDBFrame::Ready() const {
 
 void CommDBFrame::LogFailure(const commdb::OnFailure& on_failure, const std::string& sql,
                              const RWDBStatus& status, commdb::SourcePos pos) {
+    if (on_failure.error_too) {
+        Kit().Error(on_failure.text, "");
+    }
     if (on_failure.level == 3) {
         Log(on_failure.text);
     } else {

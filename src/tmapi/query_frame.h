@@ -44,12 +44,17 @@ enum class LeaseForm { kFlagged, kPlain };
 // some test the result status instead.
 struct OnFailure {
     OnFailure(const char* failure_text, bool echo = true, bool by_result = false,
-              char log_level = 3)
-        : text(failure_text), echo_sql(echo), result_status(by_result), level(log_level) {}
+              char log_level = 3, bool as_error_too = false)
+        : text(failure_text),
+          echo_sql(echo),
+          result_status(by_result),
+          level(log_level),
+          error_too(as_error_too) {}
     const char* text;
     bool echo_sql;
     bool result_status;
-    char level;  // of the text; the SQL and the status are always notes
+    char level;      // of the text; the SQL and the status are always notes
+    bool error_too;  // the text goes to Error first, then to the run log
 };
 
 // Column kinds of a bulk read.
@@ -151,6 +156,37 @@ class CommDBFrame {
             return DBRC_FAILURE;
         }
         return rows;
+    }
+
+    // Bulk reading: sql through COskDBEngine::ExecuteSql into a bulk reader
+    // with one 200-row buffer per column; row(rows, i) takes every row. 0 on
+    // success. A failed run is logged by run_failed(code) and gives the code
+    // when it is negative, else DBRC_DB_ERROR (the kit's codes are positive,
+    // and a failure must never read as a count). An invalid reader or a fetch
+    // that fails in mid-stream gives the failure triple and DBRC_DB_ERROR.
+    template <class RunFailed, class Row>
+    int BulkRead(RWDBConnection& conn, const std::string& sql,
+                 std::initializer_list<commdb::Column> columns, RunFailed&& run_failed,
+                 const commdb::OnFailure& reader_failure, commdb::SourcePos pos, Row&& row) {
+        RWDBBulkReader reader;
+        const int rc = engine_.ExecuteSql(&conn, sql, reader);
+        if (rc != 0) {
+            run_failed(rc);
+            return rc < 0 ? rc : static_cast<int>(DBRC_DB_ERROR);
+        }
+        commdb::BulkRows rows(reader, columns);
+        if (reader.isValid()) {
+            while (const std::size_t n = rows.Fetch()) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    row(static_cast<const commdb::BulkRows&>(rows), i);
+                }
+            }
+            if (!rows.Failed()) {
+                return 0;
+            }
+        }
+        LogFailure(reader_failure, sql, reader.status(), pos);
+        return DBRC_DB_ERROR;
     }
 
     // The failure triple: the member's text, the SQL (unless the member leaves

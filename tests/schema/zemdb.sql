@@ -22,6 +22,11 @@ create table zemdb..tbl_Resource (
     inumber int
 );
 
+-- Device property readers select resources by devid and iid, and by dn.
+create index tbl_Resource_devid on zemdb..tbl_Resource(devid);
+create index tbl_Resource_iid on zemdb..tbl_Resource(iid);
+create index tbl_Resource_dn on zemdb..tbl_Resource(dn);
+
 -- One row per attribute value of a resource; numbers are stored as decimal text.
 create table zemdb..tbl_ResAttr (
     iid int,
@@ -32,6 +37,10 @@ create table zemdb..tbl_ResAttr (
     value text,
     attrgid int
 );
+
+-- Device property readers select attributes by devid and by iid.
+create index tbl_ResAttr_devid on zemdb..tbl_ResAttr(devid);
+create index tbl_ResAttr_iid on zemdb..tbl_ResAttr(iid);
 
 -- Static attribute definitions. Read by position by the attribute-definition
 -- reader: attribute id, a text, three ints, attribute group id.
@@ -170,6 +179,9 @@ create table zemdb..tbl_locationinfo (
     maintainer varchar(255),
     createtime varchar(32)
 );
+
+-- Locations are found by the device FDN.
+create index tbl_locationinfo_dn on zemdb..tbl_locationinfo(dn);
 
 -- Network elements by FDN; timezone holds a zone string.
 create table zemdb..tbl_ne (

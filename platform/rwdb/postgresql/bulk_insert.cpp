@@ -96,6 +96,15 @@ RWDBStatus PostgresConnection::BulkInsert(const std::string& table,
     }
     end.reset();
     Drain();
+    // Temp tables get no statistics from autovacuum: without them the planner
+    // takes a large id list for a few hundred rows and loops over it.
+    if (status.isValid() && table.rfind("\"#", 0) == 0) {
+        RWDBStatus ignored;
+        if (PQsendQuery(conn, ("ANALYZE " + table).c_str())) {
+            NextResult(ignored);
+            Drain();
+        }
+    }
     return status;
 }
 
