@@ -167,6 +167,29 @@ class COskCommDBEngine {
     int AdpLinkLRObj2LRDN(int objType, const std::string& obj, std::string& out);
 
     // ---- submap walks, submap ids and links ----
+    int GetSimNodesBySubmapIDRecursive(const std::string& submapID, std::list<SimNodeStruct>& out);
+    int GetNodesBySubmapIDRecursive(const std::string& submapID, std::list<NodeStruct>& nodes);
+    int GetParentSubmapsByNodeID(const std::string& nodeID, std::list<std::string>& submapIDs);
+    int GetSubmapIDsByParentSubmapIDRecursive(const std::string& submapID,
+                                              std::list<std::string>& submapIDs);
+    int GetChildIDsByParentSubmapIDRecursive(const std::string& submapID,
+                                             std::list<std::string>& submapIDs,
+                                             std::list<std::string>& containerIDs);
+    int GetALLChildsByParentSubmapIDRecursive(const std::string& submapID,
+                                              std::list<NodeStruct>& nodes,
+                                              std::list<SubmapStruct>& submaps);
+    int GetSubnetID(std::string& subnetID, const std::string& ipAddress,
+                    const std::string& subnetMask);
+    int GetSubmapIDByDev(unsigned int devID, std::list<std::string>& submapIDs);
+    int GetAllSubmapID(std::list<std::string>& submapIDs);
+    int GetOrphanSubnetIDByViewID(unsigned int viewID, std::list<std::string>& submapIDs);
+    int GetSubMapAndDevNodeInfoBySubmapID(std::string submapID, SubmapInfo& info);
+    int GetPhyLinksByViewID(unsigned int viewID, std::list<LinkStruct>& links);
+    int GetLinksByLinkID(std::list<std::string> linkIDs, std::list<LinkStruct>& links);
+    int GetBaseLink(_ETopoQueryMode mode, const std::string& key, std::list<LinkStruct>& links);
+    int GetPhyLinkAttr(const std::list<std::string>& linkIDs,
+                       std::map<std::string, std::list<LinkAttrStruct>>& attrs);
+    int GetLinkTypeByLinkTypeID(unsigned short typeID, LinkTypeStuct& type);
 
     // ---- device property records ----
     int GetDevProperty(const std::list<unsigned int>& ids, std::list<stDevProperty>& out);

@@ -458,6 +458,83 @@ int COskCommDBEngine::AdpLinkLRObj2LRDN(int objType, const std::string& obj, std
 
 // ---- submap walks, submap ids and links ----
 
+int COskCommDBEngine::GetSimNodesBySubmapIDRecursive(const std::string& submapID,
+                                                     std::list<SimNodeStruct>& out) {
+    return Engine()->GetSimNodesBySubmapIDRecursive(submapID, out);
+}
+
+int COskCommDBEngine::GetNodesBySubmapIDRecursive(const std::string& submapID,
+                                                  std::list<NodeStruct>& nodes) {
+    return Engine()->GetNodesBySubmapIDRecursive(submapID, nodes);
+}
+
+int COskCommDBEngine::GetParentSubmapsByNodeID(const std::string& nodeID,
+                                               std::list<std::string>& submapIDs) {
+    return Engine()->GetParentSubmapsByNodeID(nodeID, submapIDs);
+}
+
+int COskCommDBEngine::GetSubmapIDsByParentSubmapIDRecursive(const std::string& submapID,
+                                                            std::list<std::string>& submapIDs) {
+    return Engine()->GetSubmapIDsByParentSubmapIDRecursive(submapID, submapIDs);
+}
+
+int COskCommDBEngine::GetChildIDsByParentSubmapIDRecursive(const std::string& submapID,
+                                                           std::list<std::string>& submapIDs,
+                                                           std::list<std::string>& containerIDs) {
+    return Engine()->GetChildIDsByParentSubmapIDRecursive(submapID, submapIDs, containerIDs);
+}
+
+int COskCommDBEngine::GetALLChildsByParentSubmapIDRecursive(const std::string& submapID,
+                                                            std::list<NodeStruct>& nodes,
+                                                            std::list<SubmapStruct>& submaps) {
+    return Engine()->GetALLChildsByParentSubmapIDRecursive(submapID, nodes, submaps);
+}
+
+int COskCommDBEngine::GetSubnetID(std::string& subnetID, const std::string& ipAddress,
+                                  const std::string& subnetMask) {
+    return Engine()->GetSubnetID(subnetID, ipAddress, subnetMask);
+}
+
+int COskCommDBEngine::GetSubmapIDByDev(unsigned int devID, std::list<std::string>& submapIDs) {
+    return Engine()->GetSubmapIDByDev(devID, submapIDs);
+}
+
+int COskCommDBEngine::GetAllSubmapID(std::list<std::string>& submapIDs) {
+    return Engine()->GetAllSubmapID(submapIDs);
+}
+
+int COskCommDBEngine::GetOrphanSubnetIDByViewID(unsigned int viewID,
+                                                std::list<std::string>& submapIDs) {
+    return Engine()->GetOrphanSubnetIDByViewID(viewID, submapIDs);
+}
+
+int COskCommDBEngine::GetSubMapAndDevNodeInfoBySubmapID(std::string submapID, SubmapInfo& info) {
+    return Engine()->GetSubMapAndDevNodeInfoBySubmapID(submapID, info);
+}
+
+int COskCommDBEngine::GetPhyLinksByViewID(unsigned int viewID, std::list<LinkStruct>& links) {
+    return Engine()->GetPhyLinksByViewID(viewID, links);
+}
+
+int COskCommDBEngine::GetLinksByLinkID(std::list<std::string> linkIDs,
+                                       std::list<LinkStruct>& links) {
+    return Engine()->GetLinksByLinkID(linkIDs, links);
+}
+
+int COskCommDBEngine::GetBaseLink(_ETopoQueryMode mode, const std::string& key,
+                                  std::list<LinkStruct>& links) {
+    return Engine()->GetBaseLink(mode, key, links);
+}
+
+int COskCommDBEngine::GetPhyLinkAttr(const std::list<std::string>& linkIDs,
+                                     std::map<std::string, std::list<LinkAttrStruct>>& attrs) {
+    return Engine()->GetPhyLinkAttr(linkIDs, attrs);
+}
+
+int COskCommDBEngine::GetLinkTypeByLinkTypeID(unsigned short typeID, LinkTypeStuct& type) {
+    return Engine()->GetLinkTypeByLinkTypeID(typeID, type);
+}
+
 // ---- device property records ----
 
 int COskCommDBEngine::GetDevProperty(const std::list<unsigned int>& ids,

@@ -210,6 +210,8 @@ create table zemdb..tbl_LinkAttr (
     AttrID int,
     AttrValue text
 );
+-- The attribute reader selects by link, 30 ids a statement.
+create index tbl_LinkAttr_LinkID on zemdb..tbl_LinkAttr(LinkID);
 
 -- Link types, one row per type and feature.
 create table zemdb..tbl_linktype (
