@@ -617,7 +617,7 @@ TEST_F(DevProperty, InjectedFaultsLeaveNothingBehind) {
     };
     const std::vector<Fault> faults = {
         {"statement", rwdb::fault::FailStatement, 16},
-        {"exception", rwdb::fault::ThrowOnStatement, 16},
+        {"exception", [](int nth) { rwdb::fault::ThrowOnStatement(nth); }, 16},
         {"fetch", rwdb::fault::FailFetch, 40},
         {"bulk insert", [](int) { rwdb::fault::FailBulkInsert(true); }, 1},
     };
