@@ -124,6 +124,7 @@ class SqliteRaw : public RawConn, RawRow {
         rows(insert);
         sqlite3_finalize(insert);
         Check(sqlite3_exec(db_, "commit", nullptr, nullptr, nullptr));
+        Check(sqlite3_exec(db_, Sql("ANALYZE " + table).c_str(), nullptr, nullptr, nullptr));
     }
 
     sqlite3* db_ = nullptr;
