@@ -188,13 +188,19 @@ int COskCommDBInternal::GetResIDByIID(RWDBConnection* conn, const std::list<int>
             }
             const std::string sql =
                 "select dn from  " + GetFullName("tbl_Resource") + " where iid in ( " + in + ") ";
+            // A read that fails after some rows leaves the caller's list as it was.
+            std::list<std::string> read;
             const int rows = frame.ReadRows(*conn, sql, OnFailure("GetResIDByIID() failure!"),
                                             COMMDB_HERE, [&](RWDBReader& reader) {
                                                 std::string dn;
                                                 reader >> dn;
-                                                dns.push_back(std::move(dn));
+                                                read.push_back(std::move(dn));
                                             });
-            return rows < 0 ? static_cast<int>(DBRC_FAILURE) : 0;
+            if (rows < 0) {
+                return static_cast<int>(DBRC_FAILURE);
+            }
+            dns.splice(dns.end(), read);
+            return 0;
         },
         ExceptionLog::kRunLog);
 }

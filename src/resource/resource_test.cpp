@@ -471,6 +471,10 @@ TEST_F(Resources, ReadChainEdges) {
     commdb_log::LogCapture capture;
     EXPECT_EQ(db->GetResIDByIID({}, dns), -1);
     EXPECT_TRUE(capture.Contains("GetResIDByIID() failure!"));
+    rwdb::fault::FailFetch(2);  // after the first row
+    EXPECT_EQ(db->GetResIDByIID({301, 302}, dns), -1);
+    rwdb::fault::Reset();
+    EXPECT_EQ(dns.size(), 3u);
 
     // Each step failing in turn: its code, an empty map, no table left.
     struct Fault {
