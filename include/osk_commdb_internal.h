@@ -40,6 +40,12 @@ namespace NORVsac {
 class ProductResourceIDConvert;
 }
 
+class COskCommDBInternal;
+namespace commdb {
+// The engine as the facade's forwarders obtain it (src/tmapi/osk_commdb_internal.cpp).
+COskCommDBInternal* FacadeEngine();
+}  // namespace commdb
+
 class COskCommDBInternal : public COskDBEngine {
   public:
     // ---- lifecycle ----
@@ -298,7 +304,8 @@ class COskCommDBInternal : public COskDBEngine {
     RWDBDatabase* InitDatabase() override;
 
   private:
-    friend class CommDBFrame;                // the shared query skeleton (src/tmapi/query_frame.h)
+    friend class CommDBFrame;  // the shared query skeleton (src/tmapi/query_frame.h)
+    friend COskCommDBInternal* commdb::FacadeEngine();
     friend class TempTableFiller;            // the temp-table fill steps (src/tmapi/tmp_tables.cpp)
     friend struct CommDBInternalTestAccess;  // tests reach the private helpers
 

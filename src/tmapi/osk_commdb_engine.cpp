@@ -21,7 +21,7 @@ namespace {
 // Every forwarder goes through Instance, so a call made while the database is
 // down repeats the initialisation first.
 COskCommDBInternal* Engine() {
-    return COskCommDBInternal::Instance(COskCommDBInternal::GetModuleName(), 3);
+    return commdb::FacadeEngine();
 }
 
 // What a member gives when no engine could be made or an allocation failed
