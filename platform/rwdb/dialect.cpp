@@ -365,15 +365,6 @@ class Translator {
         }
         return name > table_end && At(name) == '#' ? name : std::string_view::npos;
     }
-    // The words Word() may rewrite or act on when they stand undotted.
-    static bool IsActedOnWord(std::string_view word) {
-        for (const char* acted : {"nvarchar", "convert", "in", "create", "drop"}) {
-            if (EqualsNoCase(word, acted)) {
-                return true;
-            }
-        }
-        return false;
-    }
     // SQLite names the database on the index, not on its table:
     // create [unique] index ix on db..t(c) -> create [unique] index db.ix on t(c).
     bool QualifiedIndex(size_t after_word) {
@@ -386,32 +377,51 @@ class Translator {
         if (!EqualsNoCase(in_.substr(i, word_end - i), "index")) {
             return false;
         }
+        // Only the plain form the schema scripts write: identifiers, then "(".
+        // Anything else is left to the general rewriting, which stays stable.
         const size_t index_begin = SkipBlank(word_end);
-        const size_t index_end = NameEnd(index_begin);
+        const size_t index_end = PlainNameEnd(index_begin);
         const size_t on = SkipBlank(index_end);
         const size_t on_end = NameEnd(on);
         const size_t db = SkipBlank(on_end);
-        const size_t db_end = NameEnd(db);
-        const size_t table_end = NameEnd(db_end + 2);
+        const size_t db_end = PlainNameEnd(db);
+        const size_t table = db_end + 2;
+        const size_t table_end = PlainNameEnd(table);
         if (index_begin == word_end || index_end == index_begin || on == index_end ||
-            !IsNameStart(At(index_begin)) || !EqualsNoCase(in_.substr(on, on_end - on), "on") ||
-            db == on_end || db_end == db || !IsNameStart(At(db)) || At(db_end) != '.' ||
-            At(db_end + 1) != '.' || !IsNameStart(At(db_end + 2)) ||
-            // The table name loses its dot here, so a word that is only a
-            // name when dotted, and the rest of a longer chain, would read
-            // differently when the output is translated again: such text is
-            // left to the plain rules.
-            (At(table_end) == '.' && At(table_end + 1) == '.') ||
-            IsActedOnWord(in_.substr(db_end + 2, table_end - db_end - 2))) {
+            !EqualsNoCase(in_.substr(on, on_end - on), "on") || db == on_end || db_end == db ||
+            At(db_end) != '.' || At(db_end + 1) != '.' || table_end == table ||
+            At(SkipBlank(table_end)) != '(' || IsRewrittenWord(index_begin, index_end) ||
+            IsRewrittenWord(db, db_end) || IsRewrittenWord(table, table_end)) {
             return false;
         }
         out_.sql += in_.substr(pos_, index_begin - pos_);
         out_.sql += in_.substr(db, db_end - db);
         out_.sql += '.';
         out_.sql += in_.substr(index_begin, db - index_begin);
-        out_.sql += in_.substr(db_end + 2, table_end - db_end - 2);
-        pos_ = table_end;
+        pos_ = table;  // the table name itself is read as any dotted name
         return true;
+    }
+    // A word the general rewriting acts on: moving it next to a '.' (or away
+    // from one) would change how a second translation reads it.
+    bool IsRewrittenWord(size_t begin, size_t end) const {
+        const std::string_view word = in_.substr(begin, end - begin);
+        for (const char* rewritten : {"convert", "nvarchar", "in", "create", "drop", "table"}) {
+            if (EqualsNoCase(word, rewritten)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The end of a plain identifier (a letter or '_', then letters, digits and
+    // '_') at i; i itself when there is none.
+    size_t PlainNameEnd(size_t i) const {
+        if (i >= in_.size() || !(IsAlpha(in_[i]) || in_[i] == '_')) {
+            return i;
+        }
+        while (i < in_.size() && (IsAlpha(in_[i]) || IsDigit(in_[i]) || in_[i] == '_')) {
+            ++i;
+        }
+        return i;
     }
 
     std::string_view in_;

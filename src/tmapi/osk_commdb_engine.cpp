@@ -535,6 +535,112 @@ int COskCommDBEngine::AdpLinkLRObj2LRDN(int objType, const std::string& obj, std
 
 // ---- submap walks, submap ids and links ----
 
+int COskCommDBEngine::GetSimNodesBySubmapIDRecursive(const std::string& submapID,
+                                                     std::list<SimNodeStruct>& out) {
+    return Forward(COMMDB_MEMBER(GetSimNodesBySubmapIDRecursive,
+                                 int(const std::string&, std::list<SimNodeStruct>&)),
+                   submapID, out);
+}
+
+int COskCommDBEngine::GetNodesBySubmapIDRecursive(const std::string& submapID,
+                                                  std::list<NodeStruct>& nodes) {
+    return Forward(
+        COMMDB_MEMBER(GetNodesBySubmapIDRecursive, int(const std::string&, std::list<NodeStruct>&)),
+        submapID, nodes);
+}
+
+int COskCommDBEngine::GetParentSubmapsByNodeID(const std::string& nodeID,
+                                               std::list<std::string>& submapIDs) {
+    return Forward(
+        COMMDB_MEMBER(GetParentSubmapsByNodeID, int(const std::string&, std::list<std::string>&)),
+        nodeID, submapIDs);
+}
+
+int COskCommDBEngine::GetSubmapIDsByParentSubmapIDRecursive(const std::string& submapID,
+                                                            std::list<std::string>& submapIDs) {
+    return Forward(COMMDB_MEMBER(GetSubmapIDsByParentSubmapIDRecursive,
+                                 int(const std::string&, std::list<std::string>&)),
+                   submapID, submapIDs);
+}
+
+int COskCommDBEngine::GetChildIDsByParentSubmapIDRecursive(const std::string& submapID,
+                                                           std::list<std::string>& submapIDs,
+                                                           std::list<std::string>& containerIDs) {
+    return Forward(
+        COMMDB_MEMBER(GetChildIDsByParentSubmapIDRecursive,
+                      int(const std::string&, std::list<std::string>&, std::list<std::string>&)),
+        submapID, submapIDs, containerIDs);
+}
+
+int COskCommDBEngine::GetALLChildsByParentSubmapIDRecursive(const std::string& submapID,
+                                                            std::list<NodeStruct>& nodes,
+                                                            std::list<SubmapStruct>& submaps) {
+    return Forward(
+        COMMDB_MEMBER(GetALLChildsByParentSubmapIDRecursive,
+                      int(const std::string&, std::list<NodeStruct>&, std::list<SubmapStruct>&)),
+        submapID, nodes, submaps);
+}
+
+int COskCommDBEngine::GetSubnetID(std::string& subnetID, const std::string& ipAddress,
+                                  const std::string& subnetMask) {
+    return Forward(
+        COMMDB_MEMBER(GetSubnetID, int(std::string&, const std::string&, const std::string&)),
+        subnetID, ipAddress, subnetMask);
+}
+
+int COskCommDBEngine::GetSubmapIDByDev(unsigned int devID, std::list<std::string>& submapIDs) {
+    return Forward(COMMDB_MEMBER(GetSubmapIDByDev, int(unsigned int, std::list<std::string>&)),
+                   devID, submapIDs);
+}
+
+int COskCommDBEngine::GetAllSubmapID(std::list<std::string>& submapIDs) {
+    return Forward(COMMDB_MEMBER(GetAllSubmapID, int(std::list<std::string>&)), submapIDs);
+}
+
+int COskCommDBEngine::GetOrphanSubnetIDByViewID(unsigned int viewID,
+                                                std::list<std::string>& submapIDs) {
+    return Forward(
+        COMMDB_MEMBER(GetOrphanSubnetIDByViewID, int(unsigned int, std::list<std::string>&)),
+        viewID, submapIDs);
+}
+
+int COskCommDBEngine::GetSubMapAndDevNodeInfoBySubmapID(std::string submapID, SubmapInfo& info) {
+    return Forward(COMMDB_MEMBER(GetSubMapAndDevNodeInfoBySubmapID, int(std::string, SubmapInfo&)),
+                   submapID, info);
+}
+
+int COskCommDBEngine::GetPhyLinksByViewID(unsigned int viewID, std::list<LinkStruct>& links) {
+    return Forward(COMMDB_MEMBER(GetPhyLinksByViewID, int(unsigned int, std::list<LinkStruct>&)),
+                   viewID, links);
+}
+
+int COskCommDBEngine::GetLinksByLinkID(std::list<std::string> linkIDs,
+                                       std::list<LinkStruct>& links) {
+    return Forward(
+        COMMDB_MEMBER(GetLinksByLinkID, int(std::list<std::string>, std::list<LinkStruct>&)),
+        linkIDs, links);
+}
+
+int COskCommDBEngine::GetBaseLink(_ETopoQueryMode mode, const std::string& key,
+                                  std::list<LinkStruct>& links) {
+    return Forward(COMMDB_MEMBER(GetBaseLink,
+                                 int(_ETopoQueryMode, const std::string&, std::list<LinkStruct>&)),
+                   mode, key, links);
+}
+
+int COskCommDBEngine::GetPhyLinkAttr(const std::list<std::string>& linkIDs,
+                                     std::map<std::string, std::list<LinkAttrStruct>>& attrs) {
+    return Forward(
+        COMMDB_MEMBER(GetPhyLinkAttr, int(const std::list<std::string>&,
+                                          std::map<std::string, std::list<LinkAttrStruct>>&)),
+        linkIDs, attrs);
+}
+
+int COskCommDBEngine::GetLinkTypeByLinkTypeID(unsigned short typeID, LinkTypeStuct& type) {
+    return Forward(COMMDB_MEMBER(GetLinkTypeByLinkTypeID, int(unsigned short, LinkTypeStuct&)),
+                   typeID, type);
+}
+
 // ---- device property records ----
 
 int COskCommDBEngine::GetDevProperty(const std::list<unsigned int>& ids,
@@ -568,6 +674,171 @@ int COskCommDBEngine::GetDevPropertyEx(const std::list<unsigned int>& ids,
 }
 
 // ---- device searches, device-type catalogue, sysObjectID lookups ----
+
+int COskCommDBEngine::GetDevIDByAttrValue(int attrID, const std::string& value,
+                                          std::list<unsigned int>& devids) {
+    return Forward(
+        COMMDB_MEMBER(GetDevIDByAttrValue, int(int, const std::string&, std::list<unsigned int>&)),
+        attrID, value, devids);
+}
+
+int COskCommDBEngine::GetDevIDByDevIPEx(const std::string& ip, std::list<unsigned int>& devids) {
+    return Forward(
+        COMMDB_MEMBER(GetDevIDByDevIPEx, int(const std::string&, std::list<unsigned int>&)), ip,
+        devids);
+}
+
+int COskCommDBEngine::GetDevIDByDevIP(const std::string& ip, unsigned int& devid) {
+    return Forward(COMMDB_MEMBER(GetDevIDByDevIP, int(const std::string&, unsigned int&)), ip,
+                   devid);
+}
+
+int COskCommDBEngine::GetDevIDByDevTypeID(unsigned short typeID, unsigned short versionID,
+                                          std::list<unsigned int>& devids) {
+    return Forward(COMMDB_MEMBER(GetDevIDByDevTypeID,
+                                 int(unsigned short, unsigned short, std::list<unsigned int>&)),
+                   typeID, versionID, devids);
+}
+
+int COskCommDBEngine::GetDevIDByDevTypeID(unsigned short typeID, std::list<unsigned int>& devids) {
+    return Forward(
+        COMMDB_MEMBER(GetDevIDByDevTypeID, int(unsigned short, std::list<unsigned int>&)), typeID,
+        devids);
+}
+
+int COskCommDBEngine::GetDevIDByDaemonProcID(unsigned short procID,
+                                             std::list<unsigned int>& devids) {
+    return Forward(
+        COMMDB_MEMBER(GetDevIDByDaemonProcID, int(unsigned short, std::list<unsigned int>&)),
+        procID, devids);
+}
+
+int COskCommDBEngine::GetDevIDandStatusByDaemonProcID(unsigned short procID,
+                                                      std::list<DevStatus>& devs) {
+    return Forward(
+        COMMDB_MEMBER(GetDevIDandStatusByDaemonProcID, int(unsigned short, std::list<DevStatus>&)),
+        procID, devs);
+}
+
+int COskCommDBEngine::GetDevIDByDevMAC(const std::string& mac, unsigned int& devid) {
+    return Forward(COMMDB_MEMBER(GetDevIDByDevMAC, int(const std::string&, unsigned int&)), mac,
+                   devid);
+}
+
+int COskCommDBEngine::GetDevIDByDevIPAndPort(const std::string& ip, unsigned int port,
+                                             unsigned int& devid) {
+    return Forward(
+        COMMDB_MEMBER(GetDevIDByDevIPAndPort, int(const std::string&, unsigned int, unsigned int&)),
+        ip, port, devid);
+}
+
+int COskCommDBEngine::GetDevIDByDevMACFuzzy(const std::string& text,
+                                            std::list<unsigned int>& devids) {
+    return Forward(
+        COMMDB_MEMBER(GetDevIDByDevMACFuzzy, int(const std::string&, std::list<unsigned int>&)),
+        text, devids);
+}
+
+int COskCommDBEngine::GetDevIDByDevIPFuzzy(const std::string& text,
+                                           std::list<unsigned int>& devids) {
+    return Forward(
+        COMMDB_MEMBER(GetDevIDByDevIPFuzzy, int(const std::string&, std::list<unsigned int>&)),
+        text, devids);
+}
+
+int COskCommDBEngine::GetDevIDsInRange(unsigned int first, unsigned int last,
+                                       std::list<unsigned int>& devids) {
+    return Forward(
+        COMMDB_MEMBER(GetDevIDsInRange, int(unsigned int, unsigned int, std::list<unsigned int>&)),
+        first, last, devids);
+}
+
+int COskCommDBEngine::GetDevTypeInfoByTypeID(unsigned short typeID, DevTypeInfo& info) {
+    return Forward(COMMDB_MEMBER(GetDevTypeInfoByTypeID, int(unsigned short, DevTypeInfo&)), typeID,
+                   info);
+}
+
+int COskCommDBEngine::GetDevTypeInfoByTypeID(unsigned short typeID, int versionID,
+                                             std::list<DevTypeInfo>& infos) {
+    return Forward(
+        COMMDB_MEMBER(GetDevTypeInfoByTypeID, int(unsigned short, int, std::list<DevTypeInfo>&)),
+        typeID, versionID, infos);
+}
+
+int COskCommDBEngine::GetDevTypeInfo(std::list<DevTypeInfo>& infos) {
+    return Forward(COMMDB_MEMBER(GetDevTypeInfo, int(std::list<DevTypeInfo>&)), infos);
+}
+
+int COskCommDBEngine::GetDaemonProcIDByDevTypeID(unsigned short typeID, unsigned short versionID,
+                                                 unsigned short& procID) {
+    return Forward(COMMDB_MEMBER(GetDaemonProcIDByDevTypeID,
+                                 int(unsigned short, unsigned short, unsigned short&)),
+                   typeID, versionID, procID);
+}
+
+int COskCommDBEngine::GetDaemonProcIDByDevTypeID(unsigned short typeID, unsigned short& procID) {
+    return Forward(COMMDB_MEMBER(GetDaemonProcIDByDevTypeID, int(unsigned short, unsigned short&)),
+                   typeID, procID);
+}
+
+int COskCommDBEngine::GetAllDaemonProcID(std::list<unsigned short>& procIDs) {
+    return Forward(COMMDB_MEMBER(GetAllDaemonProcID, int(std::list<unsigned short>&)), procIDs);
+}
+
+int COskCommDBEngine::GetDaemonProcIDByDevID(const std::list<unsigned int>& devids,
+                                             std::map<unsigned int, unsigned short>& procIDs) {
+    return Forward(
+        COMMDB_MEMBER(GetDaemonProcIDByDevID,
+                      int(const std::list<unsigned int>&, std::map<unsigned int, unsigned short>&)),
+        devids, procIDs);
+}
+
+int COskCommDBEngine::GetDaemonProcIDByDevID(unsigned int devid, unsigned short& procID) {
+    return Forward(COMMDB_MEMBER(GetDaemonProcIDByDevID, int(unsigned int, unsigned short&)), devid,
+                   procID);
+}
+
+int COskCommDBEngine::GetDevSysOID(unsigned int devid, std::string& sysOID) {
+    return Forward(COMMDB_MEMBER(GetDevSysOID, int(unsigned int, std::string&)), devid, sysOID);
+}
+
+int COskCommDBEngine::GetDevSysOID(const std::list<unsigned int>& devids,
+                                   std::map<unsigned int, std::string>& sysOIDs) {
+    return Forward(COMMDB_MEMBER(GetDevSysOID, int(const std::list<unsigned int>&,
+                                                   std::map<unsigned int, std::string>&)),
+                   devids, sysOIDs);
+}
+
+int COskCommDBEngine::GetDevSysOIDAndProcID(const std::list<unsigned int>& devids,
+                                            std::list<DevSimInfo>& devs) {
+    return Forward(COMMDB_MEMBER(GetDevSysOIDAndProcID,
+                                 int(const std::list<unsigned int>&, std::list<DevSimInfo>&)),
+                   devids, devs);
+}
+
+int COskCommDBEngine::GetDaemonProcIDByDevSysOID(const std::string& sysOID,
+                                                 unsigned short& procID) {
+    return Forward(
+        COMMDB_MEMBER(GetDaemonProcIDByDevSysOID, int(const std::string&, unsigned short&)), sysOID,
+        procID);
+}
+
+int COskCommDBEngine::GetDevTypeNameByDevSysOID(const std::string& sysOID, std::string& typeName) {
+    return Forward(COMMDB_MEMBER(GetDevTypeNameByDevSysOID, int(const std::string&, std::string&)),
+                   sysOID, typeName);
+}
+
+int COskCommDBEngine::GetDevTypeIDByDevSysOID(const std::string& sysOID, unsigned short& typeID,
+                                              unsigned short& versionID) {
+    return Forward(COMMDB_MEMBER(GetDevTypeIDByDevSysOID,
+                                 int(const std::string&, unsigned short&, unsigned short&)),
+                   sysOID, typeID, versionID);
+}
+
+int COskCommDBEngine::GetDevTypeIDByDevSysOID(const std::string& sysOID, unsigned short& typeID) {
+    return Forward(COMMDB_MEMBER(GetDevTypeIDByDevSysOID, int(const std::string&, unsigned short&)),
+                   sysOID, typeID);
+}
 
 // ---- SNMP parameters and IP interface tables ----
 
@@ -666,6 +937,107 @@ bool COskCommDBEngine::LocalTimeToUTCTimeByDevID(unsigned int devID, _NORVSDateT
 }
 
 // ---- resource records, read chain and lookups ----
+
+int COskCommDBEngine::GetStaticAttrByResAttrGID(const std::list<int>& attrIDs,
+                                                const std::list<int>& groupIDs,
+                                                std::map<int, SResAttrStatic>& defs) {
+    return Forward(
+        COMMDB_MEMBER(GetStaticAttrByResAttrGID, int(const std::list<int>&, const std::list<int>&,
+                                                     std::map<int, SResAttrStatic>&)),
+        attrIDs, groupIDs, defs);
+}
+
+int COskCommDBEngine::GetResIDByIID(const std::list<int>& iids, std::list<std::string>& dns) {
+    return Forward(
+        COMMDB_MEMBER(GetResIDByIID, int(const std::list<int>&, std::list<std::string>&)), iids,
+        dns);
+}
+
+int COskCommDBEngine::GetResByIID(const std::list<int>& iids, const std::list<int>& attrIDs,
+                                  std::map<int, _SResProperty>& resources, int iReadAllAttr) {
+    return Forward(COMMDB_MEMBER(GetResByIID, int(const std::list<int>&, const std::list<int>&,
+                                                  std::map<int, _SResProperty>&, int)),
+                   iids, attrIDs, resources, iReadAllAttr);
+}
+
+int COskCommDBEngine::GetResIDByResType(int mainType, int subType, std::list<std::string>& dns) {
+    return Forward(COMMDB_MEMBER(GetResIDByResType, int(int, int, std::list<std::string>&)),
+                   mainType, subType, dns);
+}
+
+int COskCommDBEngine::GetResByAttrGID(const std::list<std::string>& dns,
+                                      const std::list<int>& groupIDs,
+                                      std::map<int, _SResProperty>& resources) {
+    return Forward(
+        COMMDB_MEMBER(GetResByAttrGID, int(const std::list<std::string>&, const std::list<int>&,
+                                           std::map<int, _SResProperty>&)),
+        dns, groupIDs, resources);
+}
+
+int COskCommDBEngine::GetResByID(const std::list<std::string>& dns, const std::list<int>& attrIDs,
+                                 std::map<int, _SResProperty>& resources, int iReadAllAttr) {
+    return Forward(
+        COMMDB_MEMBER(GetResByID, int(const std::list<std::string>&, const std::list<int>&,
+                                      std::map<int, _SResProperty>&, int)),
+        dns, attrIDs, resources, iReadAllAttr);
+}
+
+int COskCommDBEngine::GetAllChildResByID(std::string& dn, std::map<int, _SResProperty>& resources) {
+    return Forward(
+        COMMDB_MEMBER(GetAllChildResByID, int(std::string&, std::map<int, _SResProperty>&)), dn,
+        resources);
+}
+
+int COskCommDBEngine::GetResIIDByID(const std::list<std::string>& dns, std::list<int>& iids) {
+    return Forward(
+        COMMDB_MEMBER(GetResIIDByID, int(const std::list<std::string>&, std::list<int>&)), dns,
+        iids);
+}
+
+int COskCommDBEngine::GetResIIDByID(const std::string& dn, int& iid) {
+    return Forward(COMMDB_MEMBER(GetResIIDByID, int(const std::string&, int&)), dn, iid);
+}
+
+int COskCommDBEngine::GetResByIdentifier(const std::list<_ResIdentifier>& ids,
+                                         const std::list<int>& attrIDs,
+                                         std::map<int, _SResProperty>& resources) {
+    return Forward(COMMDB_MEMBER(GetResByIdentifier,
+                                 int(const std::list<_ResIdentifier>&, const std::list<int>&,
+                                     std::map<int, _SResProperty>&)),
+                   ids, attrIDs, resources);
+}
+
+int COskCommDBEngine::GetResIIDByIdentifier(const std::list<_ResIdentifier>& ids,
+                                            std::list<int>& iids) {
+    return Forward(COMMDB_MEMBER(GetResIIDByIdentifier,
+                                 int(const std::list<_ResIdentifier>&, std::list<int>&)),
+                   ids, iids);
+}
+
+int COskCommDBEngine::GetResByResGroupID(const std::list<int>& groupIDs,
+                                         const std::list<int>& attrIDs,
+                                         std::map<int, _SResProperty>& resources) {
+    return Forward(
+        COMMDB_MEMBER(GetResByResGroupID, int(const std::list<int>&, const std::list<int>&,
+                                              std::map<int, _SResProperty>&)),
+        groupIDs, attrIDs, resources);
+}
+
+int COskCommDBEngine::QueryResource(const _ResQueryCondition& condition,
+                                    std::map<int, _SResProperty>& resources) {
+    return Forward(
+        COMMDB_MEMBER(QueryResource, int(const _ResQueryCondition&, std::map<int, _SResProperty>&)),
+        condition, resources);
+}
+
+int COskCommDBEngine::GetResAndAttrByID(const std::list<std::string>& dns,
+                                        const std::list<int>& attrIDs,
+                                        std::map<int, _SResProperty>& resources) {
+    return Forward(
+        COMMDB_MEMBER(GetResAndAttrByID, int(const std::list<std::string>&, const std::list<int>&,
+                                             std::map<int, _SResProperty>&)),
+        dns, attrIDs, resources);
+}
 
 // ---- subtree checks, resource groups, bulk records, maintainers, resources by device ----
 

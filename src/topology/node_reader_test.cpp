@@ -99,23 +99,11 @@ class TopoNodes : public commdb::test::EngineTest {
 
     // True when the temp table exists on the pooled connection.
     bool TableExists(const std::string& table) {
-        RWDBConnection* conn = nullptr;
-        GuardConn lease(conn, engine_->GetDBConnMgr());
-        if (conn == nullptr) {
-            ADD_FAILURE() << "no pooled connection";
-            return true;
-        }
-        return conn->executeSql("select count(*) from " + table).status().isValid();
+        return commdb::test::TempTableExists(*engine_, table);
     }
 
     // True when an armed statement fault is still waiting: nothing ran since.
-    bool NoStatementRan() {
-        RWDBConnection* conn = nullptr;
-        GuardConn lease(conn, engine_->GetDBConnMgr());
-        const bool armed = conn != nullptr && !conn->executeSql("select 1").status().isValid();
-        rwdb::fault::Reset();
-        return armed;
-    }
+    bool NoStatementRan() { return commdb::test::StatementFaultStillArmed(*engine_); }
 
     std::list<NodeStruct> AllNodes() {
         std::list<NodeStruct> nodes;
