@@ -22,16 +22,23 @@
 
 #include "engine_fixture/engine_fixture.h"
 #include "osk_commdb_engine.h"
+#include "raw_conn.h"
 #include "rwdb/dialect.h"
 #include "test_schema/test_schema.h"
 
 namespace {
 
+using commdb::bench::InsertRows;
+using commdb::bench::PostgresRaw;
+using commdb::bench::RawConn;
+using commdb::bench::RawRow;
+using commdb::bench::SqliteRaw;
+using commdb::bench::TempInts;
+using commdb::bench::TempTexts;
 using commdb::test::EngineConfig;
 using commdb::test::TestDatabase;
 
 constexpr int kAttrIds[] = {1, 5, 10, 20, 31, 83, 162};
-constexpr int kChunk = 1000;  // rows per INSERT while generating the fixture
 
 bool HavePostgres() {
     return std::getenv("COMMDB_TEST_PG_HOST") != nullptr;
@@ -39,19 +46,6 @@ bool HavePostgres() {
 
 std::string Fdn(int id) {
     return "NM1/NE=" + std::to_string(id);
-}
-
-// Inserts rows(i) for i in [1, n] in multi-row INSERTs.
-void InsertRows(TestDatabase& db, const std::string& head, int n,
-                const std::function<std::string(int)>& rows) {
-    std::string sql;
-    for (int i = 1; i <= n; ++i) {
-        sql += (sql.empty() ? head : ",") + rows(i);
-        if (i % kChunk == 0 || i == n) {
-            db.Exec(sql);
-            sql.clear();
-        }
-    }
 }
 
 // One generated database per backend and size, made on first use.
@@ -139,169 +133,6 @@ std::list<unsigned int> AllIds(int devices) {
     return ids;
 }
 
-// ---- the raw driver ----
-
-// One row of a raw result.
-class RawRow {
-  public:
-    virtual ~RawRow() = default;
-    virtual int Int(int column) const = 0;
-    virtual std::string Text(int column) const = 0;
-};
-
-// The statements of one call on one raw connection, T-SQL translated as the kit does.
-class RawConn {
-  public:
-    virtual ~RawConn() = default;
-    virtual void Exec(const std::string& tsql) = 0;
-    virtual void Query(const std::string& tsql, const std::function<void(const RawRow&)>& row) = 0;
-    // The bulk fill of one temp-table column.
-    virtual void FillInts(const std::string& table, const std::list<int>& values) = 0;
-    virtual void FillTexts(const std::string& table, const std::list<std::string>& values) = 0;
-};
-
-class SqliteRaw : public RawConn, RawRow {
-  public:
-    explicit SqliteRaw(const TestDatabase& db) {
-        sqlite3_open(":memory:", &db_);
-        for (const char* name : {"zemdb", "topodb"}) {
-            const std::string attach =
-                "attach database '" + db.info().serviceName + "/" + name + ".db' as " + name;
-            Check(sqlite3_exec(db_, attach.c_str(), nullptr, nullptr, nullptr));
-        }
-        Check(sqlite3_exec(db_, "PRAGMA case_sensitive_like=ON; PRAGMA temp_store=MEMORY", nullptr,
-                           nullptr, nullptr));
-    }
-    ~SqliteRaw() override { sqlite3_close(db_); }
-
-    void Exec(const std::string& tsql) override {
-        Check(sqlite3_exec(db_, Sql(tsql).c_str(), nullptr, nullptr, nullptr));
-    }
-    void Query(const std::string& tsql, const std::function<void(const RawRow&)>& row) override {
-        Check(sqlite3_prepare_v2(db_, Sql(tsql).c_str(), -1, &stmt_, nullptr));
-        while (sqlite3_step(stmt_) == SQLITE_ROW) {
-            row(*this);
-        }
-        sqlite3_finalize(stmt_);
-    }
-    void FillInts(const std::string& table, const std::list<int>& values) override {
-        Fill(table, [&](sqlite3_stmt* insert) {
-            for (const int value : values) {
-                sqlite3_bind_int(insert, 1, value);
-                sqlite3_step(insert);
-                sqlite3_reset(insert);
-            }
-        });
-    }
-    void FillTexts(const std::string& table, const std::list<std::string>& values) override {
-        Fill(table, [&](sqlite3_stmt* insert) {
-            for (const std::string& value : values) {
-                sqlite3_bind_text(insert, 1, value.c_str(), static_cast<int>(value.size()),
-                                  SQLITE_STATIC);
-                sqlite3_step(insert);
-                sqlite3_reset(insert);
-            }
-        });
-    }
-    int Int(int column) const override { return sqlite3_column_int(stmt_, column); }
-    std::string Text(int column) const override {
-        const unsigned char* text = sqlite3_column_text(stmt_, column);
-        return text == nullptr ? std::string() : reinterpret_cast<const char*>(text);
-    }
-
-  private:
-    static std::string Sql(const std::string& tsql) {
-        return rwdb::TranslateSql(tsql, rwdb::Dialect::kSqlite).sql;
-    }
-    void Check(int rc) {
-        if (rc != SQLITE_OK) {
-            throw std::runtime_error(sqlite3_errmsg(db_));
-        }
-    }
-    template <class Rows>
-    void Fill(const std::string& table, Rows&& rows) {
-        Check(sqlite3_exec(db_, "begin", nullptr, nullptr, nullptr));
-        sqlite3_stmt* insert = nullptr;
-        Check(sqlite3_prepare_v2(db_, Sql("insert into " + table + " values(?)").c_str(), -1,
-                                 &insert, nullptr));
-        rows(insert);
-        sqlite3_finalize(insert);
-        Check(sqlite3_exec(db_, "commit", nullptr, nullptr, nullptr));
-    }
-
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-class PostgresRaw : public RawConn, RawRow {
-  public:
-    explicit PostgresRaw(const TestDatabase& db) {
-        const std::string port = std::getenv("COMMDB_TEST_PG_PORT");
-        const char* keys[] = {"host", "port", "dbname", "user", nullptr};
-        const char* values[] = {std::getenv("COMMDB_TEST_PG_HOST"), port.c_str(),
-                                db.info().dbInfo.c_str(), std::getenv("COMMDB_TEST_PG_USER"),
-                                nullptr};
-        conn_ = PQconnectdbParams(keys, values, 0);
-        if (PQstatus(conn_) != CONNECTION_OK) {
-            throw std::runtime_error(PQerrorMessage(conn_));
-        }
-        PQsetNoticeProcessor(
-            conn_, [](void*, const char*) {}, nullptr);  // as the kit does
-    }
-    ~PostgresRaw() override { PQfinish(conn_); }
-
-    void Exec(const std::string& tsql) override { PQclear(Run(tsql)); }
-    void Query(const std::string& tsql, const std::function<void(const RawRow&)>& row) override {
-        result_ = Run(tsql);
-        const int rows = PQntuples(result_);
-        for (row_ = 0; row_ < rows; ++row_) {
-            row(*this);
-        }
-        PQclear(result_);
-    }
-    void FillInts(const std::string& table, const std::list<int>& values) override {
-        std::string data;
-        for (const int value : values) {
-            data += std::to_string(value) + '\n';
-        }
-        Copy(table, data);
-    }
-    void FillTexts(const std::string& table, const std::list<std::string>& values) override {
-        std::string data;
-        for (const std::string& value : values) {
-            data += value + '\n';
-        }
-        Copy(table, data);
-    }
-    int Int(int column) const override { return std::atoi(PQgetvalue(result_, row_, column)); }
-    std::string Text(int column) const override { return PQgetvalue(result_, row_, column); }
-
-  private:
-    PGresult* Run(const std::string& tsql) {
-        PGresult* result =
-            PQexec(conn_, rwdb::TranslateSql(tsql, rwdb::Dialect::kPostgres).sql.c_str());
-        const ExecStatusType status = PQresultStatus(result);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            const std::string message = PQerrorMessage(conn_);
-            PQclear(result);
-            throw std::runtime_error(message);
-        }
-        return result;
-    }
-    void Copy(const std::string& table, const std::string& data) {
-        PGresult* start = PQexec(conn_, ("COPY \"" + table + "\" FROM STDIN").c_str());
-        PQclear(start);
-        PQputCopyData(conn_, data.data(), static_cast<int>(data.size()));
-        PQputCopyEnd(conn_, nullptr);
-        PQclear(PQgetResult(conn_));
-        PQclear(PQexec(conn_, ("ANALYZE \"" + table + "\"").c_str()));
-    }
-
-    PGconn* conn_ = nullptr;
-    PGresult* result_ = nullptr;
-    int row_ = 0;
-};
-
 std::unique_ptr<RawConn> RawOn(const std::string& backend, int devices) {
     const TestDatabase& db = *Backend(backend, devices).db;
     if (backend == "sqlite") {
@@ -317,21 +148,6 @@ struct RawDevice {
     std::map<int, std::string> attrs;
     std::vector<std::vector<std::string>> nodes;
 };
-
-void TempInts(RawConn& raw, const std::string& table, const std::string& column,
-              const std::list<int>& values) {
-    raw.Exec("drop table if exists " + table);
-    raw.Exec(" create table " + table + "(" + column + " int)");
-    raw.FillInts(table, values);
-}
-
-void TempTexts(RawConn& raw, const std::string& table, const std::string& column,
-               const std::list<std::string>& values) {
-    raw.Exec("drop table if exists " + table);
-    raw.Exec("create table " + table + "(" + column + " NVARCHAR(255))");
-    raw.Exec("create index tbl_" + column + "_index on " + table + "(" + column + ")");
-    raw.FillTexts(table, values);
-}
 
 std::size_t RawBaseDev(RawConn& raw, const std::list<unsigned int>& ids) {
     std::list<int> devids;

@@ -168,6 +168,27 @@ class COskCommDBEngine {
     // ---- zone strings and device zones ----
 
     // ---- resource records, read chain and lookups ----
+    int GetStaticAttrByResAttrGID(const std::list<int>& attrIDs, const std::list<int>& groupIDs,
+                                  std::map<int, SResAttrStatic>& defs);
+    int GetResIDByIID(const std::list<int>& iids, std::list<std::string>& dns);
+    int GetResByIID(const std::list<int>& iids, const std::list<int>& attrIDs,
+                    std::map<int, _SResProperty>& resources, int iReadAllAttr);
+    int GetResIDByResType(int mainType, int subType, std::list<std::string>& dns);
+    int GetResByAttrGID(const std::list<std::string>& dns, const std::list<int>& groupIDs,
+                        std::map<int, _SResProperty>& resources);
+    int GetResByID(const std::list<std::string>& dns, const std::list<int>& attrIDs,
+                   std::map<int, _SResProperty>& resources, int iReadAllAttr);
+    int GetAllChildResByID(std::string& dn, std::map<int, _SResProperty>& resources);
+    int GetResIIDByID(const std::list<std::string>& dns, std::list<int>& iids);
+    int GetResIIDByID(const std::string& dn, int& iid);
+    int GetResByIdentifier(const std::list<_ResIdentifier>& ids, const std::list<int>& attrIDs,
+                           std::map<int, _SResProperty>& resources);
+    int GetResIIDByIdentifier(const std::list<_ResIdentifier>& ids, std::list<int>& iids);
+    int GetResByResGroupID(const std::list<int>& groupIDs, const std::list<int>& attrIDs,
+                           std::map<int, _SResProperty>& resources);
+    int QueryResource(const _ResQueryCondition& condition, std::map<int, _SResProperty>& resources);
+    int GetResAndAttrByID(const std::list<std::string>& dns, const std::list<int>& attrIDs,
+                          std::map<int, _SResProperty>& resources);
 
     // ---- subtree checks, resource groups, bulk records, maintainers, resources by device ----
     int CheckResource(const std::string& dn, const std::list<std::string>& dns);

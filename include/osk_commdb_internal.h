@@ -183,6 +183,45 @@ class COskCommDBInternal : public COskDBEngine {
     // ---- zone strings and device zones ----
 
     // ---- resource records, read chain and lookups ----
+    // Static attribute definitions by attribute id (asking for 50 brings 51 to
+    // 54) and group id; an empty list does not filter. The number found.
+    int GetStaticAttrByResAttrGID(const std::list<int>& attrIDs, const std::list<int>& groupIDs,
+                                  std::map<int, SResAttrStatic>& defs);
+    // Records of the iids (empty: every resource) with the attributes asked
+    // for; an empty attribute list means all when iReadAllAttr is non-zero,
+    // none otherwise. Read in chunks of 5000 on one connection. The number of
+    // records, or the failing step's code with the map empty.
+    int GetResByIID(const std::list<int>& iids, const std::list<int>& attrIDs,
+                    std::map<int, _SResProperty>& resources, int iReadAllAttr);
+    // Appends the DNs of the iids; 0, or -1 (an empty list included).
+    int GetResIDByIID(const std::list<int>& iids, std::list<std::string>& dns);
+    // Key lookups. Keys that match nothing give 0 and an empty result.
+    int GetResIIDByID(const std::list<std::string>& dns, std::list<int>& iids);
+    // -18 unless exactly one resource has the DN.
+    int GetResIIDByID(const std::string& dn, int& iid);
+    // 0 on success (not the count); -11 for an empty list.
+    int GetResIIDByIdentifier(const std::list<_ResIdentifier>& ids, std::list<int>& iids);
+    // Appends the DNs of a main type (subtype -1: every subtype); 0 or -1.
+    int GetResIDByResType(int mainType, int subType, std::list<std::string>& dns);
+    // 1 and the tbl_ne label of the DN, or 0 and label untouched.
+    int GetLabelbyDN(const std::string& dn, std::string& label);
+    // Record lookups: an empty key list means every resource; keys that match
+    // nothing give 0 and an empty map.
+    int GetResByID(const std::list<std::string>& dns, const std::list<int>& attrIDs,
+                   std::map<int, _SResProperty>& resources, int iReadAllAttr);
+    int GetResAndAttrByID(const std::list<std::string>& dns, const std::list<int>& attrIDs,
+                          std::map<int, _SResProperty>& resources);
+    int GetResByAttrGID(const std::list<std::string>& dns, const std::list<int>& groupIDs,
+                        std::map<int, _SResProperty>& resources);
+    int GetResByIdentifier(const std::list<_ResIdentifier>& ids, const std::list<int>& attrIDs,
+                           std::map<int, _SResProperty>& resources);
+    // Every failure is -2.
+    int GetResByResGroupID(const std::list<int>& groupIDs, const std::list<int>& attrIDs,
+                           std::map<int, _SResProperty>& resources);
+    int QueryResource(const _ResQueryCondition& condition, std::map<int, _SResProperty>& resources);
+    // Adds the DN's resource and everything below it, without attributes, to
+    // the map (not cleared); the map's size.
+    int GetAllChildResByID(std::string& dn, std::map<int, _SResProperty>& resources);
 
     // ---- subtree checks, resource groups, bulk records, maintainers, resources by device ----
     // Whether the caller's DNs are the subtree of dn in tbl_Resource, as sets:
@@ -282,6 +321,36 @@ class COskCommDBInternal : public COskDBEngine {
     // ---- zone strings and device zones (private) ----
 
     // ---- resource records, read chain and lookups (private) ----
+    friend struct ResourceTestAccess;  // tests reach the private resource members
+    // The public members' work on the caller's connection: the read chain
+    // runs them on the connection it holds, never on a second lease.
+    int GetStaticAttrByResAttrGID(RWDBConnection* conn, const std::list<int>& attrIDs,
+                                  const std::list<int>& groupIDs,
+                                  std::map<int, SResAttrStatic>& defs);
+    int GetResIDByIID(RWDBConnection* conn, const std::list<int>& iids,
+                      std::list<std::string>& dns);
+    // The attribute step: fills the records' attributes and maintainers from
+    // the definitions; an empty IID table name reads the sources unjoined.
+    int AppendResAttr(RWDBConnection* conn, const std::map<int, SResAttrStatic>& defs,
+                      const RWCString& iidTable, const RWCString& iidColumn,
+                      const RWCString& fdnTable, const RWCString& fdnColumn,
+                      std::map<int, _SResProperty>& resources);
+    int AppendResAttrBySql(RWDBConnection* conn, const RWCString& sql,
+                           std::map<int, _SResProperty>& resources);
+    int AppendLocationAttrBySql(RWDBConnection* conn, const std::map<int, SResAttrStatic>& defs,
+                                const RWCString& sql, std::map<int, _SResProperty>& resources);
+    int AppendMaintenanceAttrBySql(RWDBConnection* conn, const RWCString& sql,
+                                   std::map<int, SMaintainInfo>& maintainers);
+    // One chunk of the read chain, merged into resources (an iid already
+    // there keeps its record).
+    int AppendResAndAttr(RWDBConnection* conn, const std::list<int>& iids,
+                         const std::list<int>& attrIDs, std::map<int, _SResProperty>& resources,
+                         int iReadAllAttr);
+    // tbl_Resource rows (every column) into resources; an iid already there
+    // keeps its record.
+    int AppendResBySql(RWDBConnection* conn, const RWCString& sql,
+                       std::map<int, _SResProperty>& resources);
+    int GetResIIDByResGroupID(const std::list<int>& groupIDs, std::list<int>& iids);
 
     // ---- subtree checks, resource groups, bulk records, maintainers, resources by device
     // (private) ----

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -118,4 +119,33 @@ char* OskTrimStringL(char* text) {
     const char* begin = SkipSpace(text);
     std::memmove(text, begin, std::strlen(begin) + 1);
     return text;
+}
+
+void OskCvtListToString(const std::list<int>& values, std::string& out, char sep) {
+    out.clear();
+    for (const int value : values) {
+        if (!out.empty()) {
+            out += sep;
+        }
+        out += std::to_string(value);
+    }
+}
+
+void OskCvtStringToList(const std::string& text, std::list<int>& out, char sep) {
+    out.clear();
+    std::size_t begin = 0;
+    while (begin <= text.size()) {
+        std::size_t end = text.find(sep, begin);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        int value = 0;
+        const char* first = text.data() + begin;
+        const char* last = text.data() + end;
+        const auto [stop, error] = std::from_chars(first, last, value);
+        if (first != last && error == std::errc() && stop == last) {
+            out.push_back(value);
+        }
+        begin = end + 1;
+    }
 }

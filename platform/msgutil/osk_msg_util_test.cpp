@@ -3,7 +3,9 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -96,3 +98,22 @@ TEST(OskCvtText, RefusesWhatIsNotOneWholeAddress) {
 }
 
 }  // namespace
+
+TEST(OskCvtList, JoinsAndSplitsIntegers) {
+    std::string text = "stale";
+    OskCvtListToString({3, -1, 50, 50}, text, ',');
+    EXPECT_EQ(text, "3,-1,50,50");
+    OskCvtListToString({}, text, ',');
+    EXPECT_EQ(text, "");
+
+    const std::vector<std::pair<std::string, std::list<int>>> cases = {
+        {"3,7", {3, 7}},        {"-1", {-1}},        {"", {}},
+        {"1,x", {1}},           {"1x,2", {2}},       {",5,,6,", {5, 6}},
+        {"42,3,3", {42, 3, 3}}, {"99999999999", {}}, {"+4", {}},
+    };
+    for (const auto& [input, expected] : cases) {
+        std::list<int> out = {77};
+        OskCvtStringToList(input, out, ',');
+        EXPECT_EQ(out, expected) << input;
+    }
+}

@@ -436,6 +436,86 @@ int COskCommDBEngine::GetDevIPIfInfo(const std::list<unsigned int>& ids,
 
 // ---- resource records, read chain and lookups ----
 
+int COskCommDBEngine::GetStaticAttrByResAttrGID(const std::list<int>& attrIDs,
+                                                const std::list<int>& groupIDs,
+                                                std::map<int, SResAttrStatic>& defs) {
+    return Forward([&](COskCommDBInternal& e) {
+        return e.GetStaticAttrByResAttrGID(attrIDs, groupIDs, defs);
+    });
+}
+
+int COskCommDBEngine::GetResIDByIID(const std::list<int>& iids, std::list<std::string>& dns) {
+    return Forward([&](COskCommDBInternal& e) { return e.GetResIDByIID(iids, dns); });
+}
+
+int COskCommDBEngine::GetResByIID(const std::list<int>& iids, const std::list<int>& attrIDs,
+                                  std::map<int, _SResProperty>& resources, int iReadAllAttr) {
+    return Forward([&](COskCommDBInternal& e) {
+        return e.GetResByIID(iids, attrIDs, resources, iReadAllAttr);
+    });
+}
+
+int COskCommDBEngine::GetResIDByResType(int mainType, int subType, std::list<std::string>& dns) {
+    return Forward(
+        [&](COskCommDBInternal& e) { return e.GetResIDByResType(mainType, subType, dns); });
+}
+
+int COskCommDBEngine::GetResByAttrGID(const std::list<std::string>& dns,
+                                      const std::list<int>& groupIDs,
+                                      std::map<int, _SResProperty>& resources) {
+    return Forward(
+        [&](COskCommDBInternal& e) { return e.GetResByAttrGID(dns, groupIDs, resources); });
+}
+
+int COskCommDBEngine::GetResByID(const std::list<std::string>& dns, const std::list<int>& attrIDs,
+                                 std::map<int, _SResProperty>& resources, int iReadAllAttr) {
+    return Forward(
+        [&](COskCommDBInternal& e) { return e.GetResByID(dns, attrIDs, resources, iReadAllAttr); });
+}
+
+int COskCommDBEngine::GetAllChildResByID(std::string& dn, std::map<int, _SResProperty>& resources) {
+    return Forward([&](COskCommDBInternal& e) { return e.GetAllChildResByID(dn, resources); });
+}
+
+int COskCommDBEngine::GetResIIDByID(const std::list<std::string>& dns, std::list<int>& iids) {
+    return Forward([&](COskCommDBInternal& e) { return e.GetResIIDByID(dns, iids); });
+}
+
+int COskCommDBEngine::GetResIIDByID(const std::string& dn, int& iid) {
+    return Forward([&](COskCommDBInternal& e) { return e.GetResIIDByID(dn, iid); });
+}
+
+int COskCommDBEngine::GetResByIdentifier(const std::list<_ResIdentifier>& ids,
+                                         const std::list<int>& attrIDs,
+                                         std::map<int, _SResProperty>& resources) {
+    return Forward(
+        [&](COskCommDBInternal& e) { return e.GetResByIdentifier(ids, attrIDs, resources); });
+}
+
+int COskCommDBEngine::GetResIIDByIdentifier(const std::list<_ResIdentifier>& ids,
+                                            std::list<int>& iids) {
+    return Forward([&](COskCommDBInternal& e) { return e.GetResIIDByIdentifier(ids, iids); });
+}
+
+int COskCommDBEngine::GetResByResGroupID(const std::list<int>& groupIDs,
+                                         const std::list<int>& attrIDs,
+                                         std::map<int, _SResProperty>& resources) {
+    return Forward(
+        [&](COskCommDBInternal& e) { return e.GetResByResGroupID(groupIDs, attrIDs, resources); });
+}
+
+int COskCommDBEngine::QueryResource(const _ResQueryCondition& condition,
+                                    std::map<int, _SResProperty>& resources) {
+    return Forward([&](COskCommDBInternal& e) { return e.QueryResource(condition, resources); });
+}
+
+int COskCommDBEngine::GetResAndAttrByID(const std::list<std::string>& dns,
+                                        const std::list<int>& attrIDs,
+                                        std::map<int, _SResProperty>& resources) {
+    return Forward(
+        [&](COskCommDBInternal& e) { return e.GetResAndAttrByID(dns, attrIDs, resources); });
+}
+
 // ---- subtree checks, resource groups, bulk records, maintainers, resources by device ----
 
 int COskCommDBEngine::CheckResource(const std::string& dn, const std::list<std::string>& dns) {

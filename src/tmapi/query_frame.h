@@ -190,6 +190,37 @@ class CommDBFrame {
         return DBRC_DB_ERROR;
     }
 
+    // Bulk reading in the other form: sql through the connection's
+    // executeSql. An invalid result status logs only that status; an invalid
+    // reader or a fetch that fails in mid-stream logs reader_text and the
+    // reader's status; both give DBRC_DB_ERROR. Else row(rows, i) takes every
+    // row and the result is 0.
+    template <class Row>
+    int BulkReadResult(RWDBConnection& conn, const std::string& sql,
+                       std::initializer_list<commdb::Column> columns, const char* reader_text,
+                       commdb::SourcePos pos, Row&& row) {
+        RWDBResult result = conn.executeSql(sql);
+        if (!result.status().isValid()) {
+            PrintStatus(result.status(), pos);
+            return DBRC_DB_ERROR;
+        }
+        RWDBBulkReader reader = result.table().bulkReader(conn);
+        commdb::BulkRows rows(reader, columns);
+        if (reader.isValid()) {
+            while (const std::size_t n = rows.Fetch()) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    row(static_cast<const commdb::BulkRows&>(rows), i);
+                }
+            }
+            if (!rows.Failed()) {
+                return 0;
+            }
+        }
+        Log(reader_text);
+        PrintStatus(reader.status(), pos);
+        return DBRC_DB_ERROR;
+    }
+
     // The failure triple: the member's text, the SQL (unless the member leaves
     // it out), the database status.
     void LogFailure(const commdb::OnFailure& on_failure, const std::string& sql,

@@ -4,6 +4,7 @@
 
 #include <netinet/in.h>
 
+#include <list>
 #include <string>
 
 // Dotted IPv4 text to a 32-bit address in network byte order. Returns 1 and
@@ -30,3 +31,10 @@ int OskCvtIPV6Addr2Colon(const in6_addr& addr, std::string& text);
 char* OskTrimString(char* text);
 // The same for leading white space only.
 char* OskTrimStringL(char* text);
+
+// The values as decimal text with sep between two of them; "" for no value.
+void OskCvtListToString(const std::list<int>& values, std::string& out, char sep);
+// The whole-number pieces of text between separators, in order, into out
+// (cleared first). A piece that is empty or not wholly a number in int range
+// ("x", "1x") is left out.
+void OskCvtStringToList(const std::string& text, std::list<int>& out, char sep);
