@@ -1,7 +1,6 @@
 // The fixture of this family's database tests: the schema, the rows of
 // seed_res_groups.sql, one pooled connection (so that a member needing a
-// second one would fail, and a test sees what a member left on it), and a
-// way into the private members.
+// second one would fail, and a test sees what a member left on it).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,37 +13,8 @@
 #include "osk_commdb_engine.h"
 #include "osk_commdb_internal.h"
 #include "osk_res_group.h"
+#include "res_groups_test_access.h"
 #include "test_schema/test_schema.h"
-
-struct ResGroupsTestAccess {
-    static int ResDNCmp(COskCommDBInternal& e, const std::string& a, const std::string& b) {
-        return e.ResDNCmp(a, b);
-    }
-    static void SpanCurrentSubTree(COskCommDBInternal& e,
-                                   std::list<std::string>::const_iterator& cur,
-                                   const std::list<std::string>::const_iterator& end) {
-        e.SpanCurrentSubTree(cur, end);
-    }
-    static void ConvertMapToTree(COskCommDBInternal& e, const std::map<int, _SResGroup>& groups,
-                                 COskResGroup& node) {
-        e.ConvertMapToTree(groups, node);
-    }
-    static int BulkReadResInfoFromTblTmpIID(COskCommDBInternal& e, const RWDBConnection* conn,
-                                            std::list<AsnResourceTabEx>& out) {
-        return e.BulkReadResInfoFromTblTmpIID(conn, out);
-    }
-    static int GetResIIDsBySql(COskCommDBInternal& e, const std::string& sql, std::list<int>& out) {
-        return e.GetResIIDsBySql(sql, out);
-    }
-    static int GetAllResourceByLstIID(COskCommDBInternal& e, std::list<int>& iids,
-                                      std::list<AsnResourceTabEx>& out) {
-        return e.GetAllResourceByLstIID(iids, out);
-    }
-    static int ProcessMaintainInfo(COskCommDBInternal& e, const std::string& sql,
-                                   std::list<int>& iids) {
-        return e.ProcessMaintainInfo(sql, iids);
-    }
-};
 
 namespace commdb::test {
 
