@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,10 +28,12 @@ struct Fixture {
 // Loads the schema and rows into a new fixture and may edit its configuration.
 using Fill = void (*)(Fixture&);
 
-// The backend's fixture, made by fill on first use and kept for the run.
-inline Fixture& Backend(const std::string& name, Fill fill) {
+// The fixture stored under key on the named backend, made by fill on first use
+// and kept for the run (several fixtures may share one backend).
+inline Fixture& Backend(const std::string& name, const std::string& key,
+                        const std::function<void(Fixture&)>& fill) {
     static std::map<std::string, Fixture> fixtures;
-    Fixture& f = fixtures[name];
+    Fixture& f = fixtures[key];
     if (!f.db) {
         setenv("COMMDB_TEST_BACKEND", name.c_str(), 1);
         f.db = commdb::test::TestDatabase::Create();
@@ -40,23 +43,34 @@ inline Fixture& Backend(const std::string& name, Fill fill) {
     return f;
 }
 
-// Points the singleton at one backend's database; callable from every thread
-// of a threaded run.
-inline COskCommDBEngine* FacadeOn(const std::string& name, Fill fill) {
+// The backend's fixture, made by fill on first use and kept for the run.
+inline Fixture& Backend(const std::string& name, Fill fill) {
+    return Backend(name, name, fill);
+}
+
+// Points the singleton at the fixture stored under key; callable from every
+// thread of a threaded run.
+inline COskCommDBEngine* FacadeOn(const std::string& name, const std::string& key,
+                                  const std::function<void(Fixture&)>& fill) {
     static std::mutex mutex;
     std::lock_guard<std::mutex> lock(mutex);
     static std::string current;
-    Fixture& f = Backend(name, fill);
-    if (current != name) {
+    Fixture& f = Backend(name, key, fill);
+    if (current != key) {
         COskCommDBEngine::Destroy();
         f.config->Apply();
-        current = name;
+        current = key;
     }
     COskCommDBEngine* facade = COskCommDBEngine::Instance("Bench");
     if (!COskCommDBEngine::InitCommDB("Bench", 3)) {
         throw std::runtime_error("engine did not start on " + name);
     }
     return facade;
+}
+
+// Points the singleton at one backend's database.
+inline COskCommDBEngine* FacadeOn(const std::string& name, Fill fill) {
+    return FacadeOn(name, name, fill);
 }
 
 inline bool HavePostgres() {

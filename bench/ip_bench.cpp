@@ -9,6 +9,10 @@
 
 namespace {
 
+// Four texts of each kind, so that stepping through them costs a mask, not a
+// division that would weigh on both sides of each comparison.
+constexpr std::size_t kStep = 3;
+
 const std::vector<std::string>& Texts(bool v6) {
     static const std::vector<std::string> v4_texts = {"10.1.2.3", "192.168.100.254", "8.8.8.8",
                                                       "255.255.255.0"};
@@ -24,7 +28,7 @@ void BM_COskIP_Set(benchmark::State& state) {
     for (auto _ : state) {
         ip.Set(texts[i]);
         benchmark::DoNotOptimize(ip);
-        i = (i + 1) % texts.size();
+        i = (i + 1) & kStep;
     }
 }
 BENCHMARK(BM_COskIP_Set)->ArgName("v6")->Arg(0)->Arg(1);
@@ -37,7 +41,7 @@ void BM_inet_pton(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(inet_pton(v6 ? AF_INET6 : AF_INET, texts[i].c_str(), buf));
         benchmark::DoNotOptimize(buf);
-        i = (i + 1) % texts.size();
+        i = (i + 1) & kStep;
     }
 }
 BENCHMARK(BM_inet_pton)->ArgName("v6")->Arg(0)->Arg(1);
@@ -56,7 +60,7 @@ void BM_COskIP_ToPackString(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(values[i].ToPackString());
-        i = (i + 1) % values.size();
+        i = (i + 1) & kStep;
     }
 }
 BENCHMARK(BM_COskIP_ToPackString)->ArgName("v6")->Arg(0)->Arg(1);
@@ -66,7 +70,7 @@ void BM_COskIP_ToString(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(values[i].ToString());
-        i = (i + 1) % values.size();
+        i = (i + 1) & kStep;
     }
 }
 BENCHMARK(BM_COskIP_ToString)->ArgName("v6")->Arg(0)->Arg(1);
@@ -85,7 +89,7 @@ void BM_inet_ntop(benchmark::State& state) {
         benchmark::DoNotOptimize(
             inet_ntop(v6 ? AF_INET6 : AF_INET, bytes[i].data(), buf, sizeof buf));
         benchmark::DoNotOptimize(buf);
-        i = (i + 1) % bytes.size();
+        i = (i + 1) & kStep;
     }
 }
 BENCHMARK(BM_inet_ntop)->ArgName("v6")->Arg(0)->Arg(1);

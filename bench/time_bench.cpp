@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "timezone/zone_testing.h"
+#include "tz_main.h"
 #include "zone_info.h"
 
 namespace {
@@ -145,14 +146,5 @@ BENCHMARK(BM_mktime_gmtime_r);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before any benchmark thread exists.
-    setenv("TZ", kTz, 1);
-    tzset();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksUnderTz(argc, argv, kTz);
 }

@@ -18,6 +18,7 @@
 #include "dev_struct.h"
 #include "res_struct.h"
 #include "topo_struct.h"
+#include "zone_string.h"
 
 #include <ace/Recursive_Thread_Mutex.h>
 
@@ -141,6 +142,29 @@ class COskCommDBEngine {
     int IsContainer(const std::string& nodeID);
 
     // ---- views, submaps and submap types ----
+    int LoadAllView(std::list<ViewStruct>& views);
+    int GetMainView(ViewStruct& view);
+    int GetViewByTypeID(int typeID, ViewStruct& view);
+    int GetBaseSubmap(_ETopoQueryMode mode, const std::string& key,
+                      std::map<std::string, SubmapStruct>& out);
+    int GetBaseSubmapAndContainer(std::map<std::string, SubmapStruct>& out);
+    int GetBulkSubmapAndContainerInfo(const std::list<std::string>& ids,
+                                      std::map<std::string, SubmapStruct>& result,
+                                      std::map<std::string, SubmapStruct>& snapshot);
+    int GetBulkSubmapAndContainerInfo(const std::list<std::string>& ids,
+                                      std::map<std::string, SubmapStruct>& result);
+    int GetBulkSubmapInfo(const std::list<std::string>& ids,
+                          std::map<std::string, SubmapStruct>& out);
+    int GetTopoSubmap(const std::string& condition, std::list<SubmapStruct>& out,
+                      class RWDBConnection* connection);
+    int GetSubmapsBySubmapID(std::list<std::string> ids, std::list<SubmapStruct>& out);
+    int GetSubmapsByID(int queryType, std::list<std::string> ids, std::list<SubmapStruct>& out);
+    int GetSubmapTypeByTypeID(int typeID, SubmapTypeStruct& type);
+    int LoadAllSubmapType(std::map<int, SubmapTypeStruct>& types);
+    int GetNodeStatusByNodeID(const std::string& nodeID, int& status);
+    int AdpSubmapID2FDN(const std::string& submapID, std::string& fdn, int& viewID);
+    int AdpFDN2SubmapID(const std::string& fdn, int viewID, std::string& submapID);
+    int AdpLinkLRObj2LRDN(int objType, const std::string& obj, std::string& out);
 
     // ---- submap walks, submap ids and links ----
 
@@ -166,6 +190,31 @@ class COskCommDBEngine {
                        std::map<unsigned int, std::list<IPIfTab>>& out);
 
     // ---- zone strings and device zones ----
+    // A zone record as its zone string; the null string when not initialised.
+    TAO::String_Manager_T<char> MakeZone2String(const AsnEmsIfZoneInfo& zone);
+    // The zone a zone string describes, as far as it could be read; a null or
+    // malformed string and an engine that is not initialised give what was
+    // read up to the fault (a default zone at worst). A zone whose rules are
+    // not valid keeps no daylight-saving time. Never fails.
+    CZoneInfo MakeString2Zone(const TAO::String_Manager_T<char>& text);
+    // The device's zone from tbl_ne: rows read (the last one wins; none leaves
+    // zone untouched), or DBRC_FAILURE.
+    int GetZoneInfo(unsigned int devID, CZoneInfo& zone);
+    // The zones of devIDs (every row of tbl_ne when empty) added to zones,
+    // whose existing entries stay: rows read, or DBRC_FAILURE.
+    int GetZoneInfo(const std::list<unsigned int>& devIDs,
+                    std::map<unsigned int, CZoneInfo>& zones);
+    // (to - from) * 60: seconds between two offsets in minutes. No guard.
+    long GetSecondValueBetweenTimeZone(long from, long to);
+    // in's wall clock moved from offset source to offset target (minutes);
+    // only iYear..iSecond of out are written. False for a date before 1970 or
+    // a result before 1970-01-01 00:00:00 UTC.
+    bool GetDestStrcTime(const _NORVSDateTime& in, long source, long target, _NORVSDateTime& out);
+    bool UTCTimeToLocalTimeByZoneInfo(CZoneInfo& zone, _NORVSDateTime utc, _NORVSDateTime& local);
+    bool LocalTimeToUTCTimeByZoneInfo(CZoneInfo& zone, _NORVSDateTime local, _NORVSDateTime& utc);
+    // The same with the zone of the device; false when it has none.
+    bool UTCTimeToLocalTimeByDevID(unsigned int devID, _NORVSDateTime utc, _NORVSDateTime& local);
+    bool LocalTimeToUTCTimeByDevID(unsigned int devID, _NORVSDateTime local, _NORVSDateTime& utc);
 
     // ---- resource records, read chain and lookups ----
     int GetStaticAttrByResAttrGID(const std::list<int>& attrIDs, const std::list<int>& groupIDs,

@@ -20,6 +20,7 @@
 
 #include "commdb_types.h"
 #include "osk_commdb_engine.h"
+#include "zone_string.h"
 
 #include <ace/Recursive_Thread_Mutex.h>
 
@@ -38,6 +39,12 @@ using SNACC::AsnOcts;
 namespace NORVsac {
 class ProductResourceIDConvert;
 }
+
+class COskCommDBInternal;
+namespace commdb {
+// The engine as the facade's forwarders obtain it (src/tmapi/osk_commdb_internal.cpp).
+COskCommDBInternal* FacadeEngine();
+}  // namespace commdb
 
 class COskCommDBInternal : public COskDBEngine {
   public:
@@ -152,6 +159,41 @@ class COskCommDBInternal : public COskDBEngine {
     int IsContainer(const std::string& nodeID);
 
     // ---- views, submaps and submap types ----
+    int LoadAllView(std::list<ViewStruct>& views);
+    // 1 and the record written, 0 (record untouched) when no view has the class.
+    int GetViewByTypeID(int typeID, ViewStruct& view);
+    int GetMainView(ViewStruct& view);
+    int GetBaseSubmap(COskCommDBEngine::_ETopoQueryMode mode, const std::string& key,
+                      std::map<std::string, SubmapStruct>& out);
+    // Every submap and container, by submap id.
+    int GetBaseSubmapAndContainer(std::map<std::string, SubmapStruct>& out);
+    // One load, then the Paths worked out in memory: ancestors, or descendants
+    // after the "BySubmapIDRecursive" marker. snapshot: the load before any
+    // Path was filled, kept on failure.
+    int GetBulkSubmapAndContainerInfo(const std::list<std::string>& ids,
+                                      std::map<std::string, SubmapStruct>& result,
+                                      std::map<std::string, SubmapStruct>& snapshot);
+    int GetBulkSubmapAndContainerInfo(const std::list<std::string>& ids,
+                                      std::map<std::string, SubmapStruct>& result);
+    // As GetBulkSubmapAndContainerInfo, submaps only.
+    int GetBulkSubmapInfo(const std::list<std::string>& ids,
+                          std::map<std::string, SubmapStruct>& out);
+    // queryType 0: submap ids, 1: submap FDNs; no id: every submap.
+    int GetSubmapsByID(int queryType, std::list<std::string> ids, std::list<SubmapStruct>& out);
+    int GetSubmapsBySubmapID(std::list<std::string> ids, std::list<SubmapStruct>& out);
+    // The submaps whose FDN is no dn of tbl_sn; condition is the caller's SQL
+    // tail on the view "a". connection is not used: the member leases its own.
+    int GetTopoSubmap(const std::string& condition, std::list<SubmapStruct>& out,
+                      class RWDBConnection* connection);
+    int LoadAllSubmapType(std::map<int, SubmapTypeStruct>& types);
+    // Reads the whole type table on every call.
+    int GetSubmapTypeByTypeID(int typeID, SubmapTypeStruct& type);
+    // Always 1 with status 0.
+    int GetNodeStatusByNodeID(const std::string& nodeID, int& status);
+    int AdpSubmapID2FDN(const std::string& submapID, std::string& fdn, int& viewID);
+    int AdpFDN2SubmapID(const std::string& fdn, int viewID, std::string& submapID);
+    // objType 0: a node id; any other: a submap id.
+    int AdpLinkLRObj2LRDN(int objType, const std::string& obj, std::string& out);
 
     // ---- submap walks, submap ids and links ----
 
@@ -181,6 +223,31 @@ class COskCommDBInternal : public COskDBEngine {
     int GetDNbyEngineID(const std::string& engineID, std::vector<std::string>& out);
 
     // ---- zone strings and device zones ----
+    // A zone record as its zone string; the null string when not initialised.
+    TAO::String_Manager_T<char> MakeZone2String(const AsnEmsIfZoneInfo& zone);
+    // The zone a zone string describes, as far as it could be read; a null or
+    // malformed string and an engine that is not initialised give what was
+    // read up to the fault (a default zone at worst). A zone whose rules are
+    // not valid keeps no daylight-saving time. Never fails.
+    CZoneInfo MakeString2Zone(const TAO::String_Manager_T<char>& text);
+    // The device's zone from tbl_ne: rows read (the last one wins; none leaves
+    // zone untouched), or DBRC_FAILURE.
+    int GetZoneInfo(unsigned int devID, CZoneInfo& zone);
+    // The zones of devIDs (every row of tbl_ne when empty) added to zones,
+    // whose existing entries stay: rows read, or DBRC_FAILURE.
+    int GetZoneInfo(const std::list<unsigned int>& devIDs,
+                    std::map<unsigned int, CZoneInfo>& zones);
+    // (to - from) * 60: seconds between two offsets in minutes. No guard.
+    long GetSecondValueBetweenTimeZone(long from, long to);
+    // in's wall clock moved from offset source to offset target (minutes);
+    // only iYear..iSecond of out are written. False for a date before 1970 or
+    // a result before 1970-01-01 00:00:00 UTC.
+    bool GetDestStrcTime(const _NORVSDateTime& in, long source, long target, _NORVSDateTime& out);
+    bool UTCTimeToLocalTimeByZoneInfo(CZoneInfo& zone, _NORVSDateTime utc, _NORVSDateTime& local);
+    bool LocalTimeToUTCTimeByZoneInfo(CZoneInfo& zone, _NORVSDateTime local, _NORVSDateTime& utc);
+    // The same with the zone of the device; false when it has none.
+    bool UTCTimeToLocalTimeByDevID(unsigned int devID, _NORVSDateTime utc, _NORVSDateTime& local);
+    bool LocalTimeToUTCTimeByDevID(unsigned int devID, _NORVSDateTime local, _NORVSDateTime& utc);
 
     // ---- resource records, read chain and lookups ----
     // Static attribute definitions by attribute id (asking for 50 brings 51 to
@@ -266,7 +333,8 @@ class COskCommDBInternal : public COskDBEngine {
     RWDBDatabase* InitDatabase() override;
 
   private:
-    friend class CommDBFrame;                // the shared query skeleton (src/tmapi/query_frame.h)
+    friend class CommDBFrame;  // the shared query skeleton (src/tmapi/query_frame.h)
+    friend COskCommDBInternal* commdb::FacadeEngine();
     friend class TempTableFiller;            // the temp-table fill steps (src/tmapi/tmp_tables.cpp)
     friend struct CommDBInternalTestAccess;  // tests reach the private helpers
 
@@ -304,6 +372,11 @@ class COskCommDBInternal : public COskDBEngine {
     std::string GetContainerID(int parentTopoClassID, const std::string& parentSubmapID);
 
     // ---- views, submaps and submap types (private) ----
+    // Both overloads of GetBulkSubmapAndContainerInfo; a NULL snapshot is not
+    // copied. The walks themselves are src/topology/submap_tree.h.
+    int LoadSubmapTree(const std::list<std::string>& ids,
+                       std::map<std::string, SubmapStruct>& result,
+                       std::map<std::string, SubmapStruct>* snapshot);
 
     // ---- submap walks, submap ids and links (private) ----
 
@@ -319,6 +392,21 @@ class COskCommDBInternal : public COskDBEngine {
     // ---- SNMP parameters and IP interface tables (private) ----
 
     // ---- zone strings and device zones (private) ----
+    friend struct ZoneStringTestAccess;  // tests reach the piece parsers
+    // Whether [pos, pos + len) (len -1: to the end) lies inside text.
+    bool CheckSubString(const std::string& text, int pos, int len);
+    // "H[:M[:S]]"; a negative hour negates the minute and second. 0, or -1
+    // when not initialised.
+    int GetHourMinFromTimeZone(const std::string& text, long& hour, long& minute, long& second);
+    // Rule dates: "M/D" (type 0), "M/D/W/DOW" (types 1 and 2). 0, or -1 for
+    // a rejected date.
+    int GetDSTDate(const std::string& text, long& month, long& day);
+    int GetDSTWeekParam(const std::string& text, long& month, long& day, long& week,
+                        long& dayOfWeek);
+    int GetDSTDateWeekParam(const std::string& text, long& month, long& day, long& week,
+                            long& dayOfWeek);
+    // GetDestStrcTime behind a guard that has already passed.
+    bool MoveWallClock(const _NORVSDateTime& in, long source, long target, _NORVSDateTime& out);
 
     // ---- resource records, read chain and lookups (private) ----
     friend struct ResourceTestAccess;  // tests reach the private resource members

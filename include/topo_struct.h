@@ -66,4 +66,31 @@ struct _TMQueryData {
 
 // ---- views and submap types ----
 
+// One view of the map (a TSView row) and its root submap.
+struct ViewStruct {
+    int iViewID = 0;
+    int iParentID = 0;
+    std::string strLabel;
+    int iTopoClassID = 0;  // 3001: the main view
+    int iReserved1 = 0;
+    int iReserved2 = 0;
+    std::string strSubnetID;  // the root submap's submap id
+    std::string strSubnetID2;
+    int iReserved3 = 0;
+    int iReserved4 = 0;
+    int iLockFlag = 0;
+    int iOwnerName = 0;
+    int iReserved5 = 0;
+    int iReserved6 = 0;
+    std::string strComment;
+};
+
+// The display and creation features of one submap type.
+struct SubmapTypeStruct {
+    int iTypeID = 0;
+    std::string strLabel;
+    int iKind = 0;
+    int iCreateByClient = 0;
+};
+
 // ---- links, link attributes, link types and submap details ----

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "ip_text.h"
 #include "msgutil/osk_msg_util.h"
 
 namespace {
@@ -56,7 +57,7 @@ bool IsTeredo(Bytes b) {
 }
 
 // Dotted IPv4 text starts with one to three digits and a '.'; IPv6 text never
-// has a '.' before its first ':'. So only the converter that could accept the
+// has a '.' before its first ':'. So only the parser that could accept the
 // text is asked.
 bool LooksDotted(const std::string& text) {
     constexpr std::size_t kShortest = 7;  // "0.0.0.0"
@@ -79,20 +80,12 @@ void COskIP::Set(const std::string& text) {
     m_eAddrClass = ADDR_CLASS_NONE;
 
     if (LooksDotted(text)) {
-        unsigned int v4 = 0;
-        if (OskCvtIPV4Dot2Ul(text, v4) == 1) {
-            const std::uint32_t host = ntohl(v4);
-            m_ucAddr[0] = static_cast<unsigned char>(host >> 24);
-            m_ucAddr[1] = static_cast<unsigned char>(host >> 16);
-            m_ucAddr[2] = static_cast<unsigned char>(host >> 8);
-            m_ucAddr[3] = static_cast<unsigned char>(host);
+        if (commdb::ParseIPv4Text(text, m_ucAddr)) {
             m_eIPType = IP_TYPE_V4;
         }
         return;
     }
-    in6_addr v6{};
-    if (OskCvtIPV6Colon2Addr(text, v6) == 1) {
-        std::memcpy(m_ucAddr, v6.s6_addr, sizeof m_ucAddr);
+    if (commdb::ParseIPv6Text(text, m_ucAddr)) {
         m_eIPType = IP_TYPE_V6;
         m_eTunnelType = ParseIPv6TunnelType();
         m_eAddrClass = ParseIPv6AddrClassType();

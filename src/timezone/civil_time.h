@@ -231,6 +231,40 @@ inline bool BreakDownUtc(std::int64_t seconds, _NORVSDateTime& out) {
     return BreakDownUtc(seconds, CivilYear(1970), out);
 }
 
+// A record's wall clock as its year's calendar, the day number and the
+// second of that day (fields out of range rolled over).
+struct WallClock {
+    explicit WallClock(const _NORVSDateTime& dt)
+        : year(dt.iYear),
+          day(year.DayNumber(dt.iMonth, dt.iDay)),
+          second(TimeOfDaySeconds(dt.iHour, dt.iMinute, dt.iSecond)),
+          plain_date(dt.iMonth >= 1 && dt.iMonth <= 12 && dt.iDay >= 1 &&
+                     dt.iDay <= year.MonthLength(dt.iMonth)) {}
+    std::int64_t Seconds() const { return day * kSecondsPerDay + second; }
+
+    CivilYear year;
+    std::int64_t day;
+    std::int64_t second;
+    bool plain_date;  // month and day need no rolling over
+};
+
+// Writes in moved by shift seconds: iYear..iSecond, iReserved 0, iDayOfWeek;
+// iIsDst stays. When the move stays on in's own (plain) date, the date fields
+// are taken over instead of being broken down again. False, out untouched,
+// when the year does not fit an int.
+inline bool WriteMoved(const _NORVSDateTime& in, const WallClock& at, std::int64_t shift,
+                       _NORVSDateTime& out) {
+    const std::int64_t second = at.second + shift;
+    if (!at.plain_date || second < 0 || second >= kSecondsPerDay) {
+        return BreakDownUtc(at.Seconds() + shift, at.year, out);
+    }
+    out.iYear = in.iYear;
+    out.iMonth = in.iMonth;
+    out.iDay = in.iDay;
+    SetTimeOfDay(static_cast<int>(second), at.day, out);
+    return true;
+}
+
 // The same into a std::tm (tm_year = year - 1900, tm_yday, tm_wday; tm_isdst 0).
 // False, with out untouched, when the year does not fit an int.
 bool BreakDownUtc(std::int64_t seconds, std::tm& out);

@@ -1,10 +1,11 @@
 #include "zone_info.h"
 
-#include <cctype>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "timezone/civil_time.h"
+#include "timezone/leading_int.h"
 
 namespace {
 
@@ -55,43 +56,39 @@ bool RuleMoment(const CivilYear& year, const _NORVDaylightTimeRule& rule, std::i
     return true;
 }
 
+// RuleMoment through a small per-thread cache: conversions for one zone ask
+// for the same two or three moments again and again. Rules of unknown type
+// are not kept.
+bool CachedRuleMoment(const CivilYear& year, const _NORVDaylightTimeRule& rule, std::int64_t& out) {
+    struct Entry {
+        _NORVDaylightTimeRule rule;
+        std::int64_t year = 0;
+        std::int64_t moment = 0;
+        bool valid = false;
+    };
+    static_assert(sizeof(_NORVDaylightTimeRule) == 8 * sizeof(int), "rules compare as bytes");
+    constexpr std::size_t kEntries = 8;
+    thread_local Entry cache[kEntries];
+    Entry& entry = cache[static_cast<std::size_t>(year.Year() * 2 + rule.iMonth) % kEntries];
+    if (entry.valid && entry.year == year.Year() &&
+        std::memcmp(&entry.rule, &rule, sizeof rule) == 0) {
+        out = entry.moment;
+        return true;
+    }
+    if (!RuleMoment(year, rule, out)) {
+        return false;
+    }
+    entry.rule = rule;
+    entry.year = year.Year();
+    entry.moment = out;
+    entry.valid = true;
+    return true;
+}
+
 // The UTC year of an instant, usually the year of the calendar given.
 std::int64_t UtcYear(std::int64_t seconds, const CivilYear& likely) {
     const std::int64_t day = FloorDiv(seconds, kSecondsPerDay);
     return likely.Contains(day) ? likely.Year() : CivilFromDays(day).year;
-}
-
-// A record's wall clock as its year's calendar, the day number and the
-// second of that day (fields out of range rolled over).
-struct WallClock {
-    explicit WallClock(const _NORVSDateTime& dt)
-        : year(dt.iYear),
-          day(year.DayNumber(dt.iMonth, dt.iDay)),
-          second(commdb::TimeOfDaySeconds(dt.iHour, dt.iMinute, dt.iSecond)),
-          plain_date(dt.iMonth >= 1 && dt.iMonth <= 12 && dt.iDay >= 1 &&
-                     dt.iDay <= year.MonthLength(dt.iMonth)) {}
-    std::int64_t Seconds() const { return day * kSecondsPerDay + second; }
-
-    CivilYear year;
-    std::int64_t day;
-    std::int64_t second;
-    bool plain_date;  // month and day need no rolling over
-};
-
-// Writes in moved by shift seconds: iYear..iSecond, iReserved 0, iDayOfWeek;
-// iIsDst stays. When the move stays on in's own (plain) date, the date fields
-// are taken over instead of being broken down again.
-bool WriteMoved(const _NORVSDateTime& in, const WallClock& at, std::int64_t shift,
-                _NORVSDateTime& out) {
-    const std::int64_t second = at.second + shift;
-    if (!at.plain_date || second < 0 || second >= kSecondsPerDay) {
-        return commdb::BreakDownUtc(at.Seconds() + shift, at.year, out);
-    }
-    out.iYear = in.iYear;
-    out.iMonth = in.iMonth;
-    out.iDay = in.iDay;
-    commdb::SetTimeOfDay(static_cast<int>(second), at.day, out);
-    return true;
 }
 
 // Longest month 1-12 in any year.
@@ -113,30 +110,6 @@ int DaysInMonth(int month) {
 // stays inside the month in every year (February may have 28 days).
 int LastWeekSearchDay(int month) {
     return month == 2 ? 22 : DaysInMonth(month) - 6;
-}
-
-// atoi over [begin, end) of text, saturating instead of overflowing.
-int LeadingInt(const std::string& text, std::size_t begin, std::size_t end) {
-    std::size_t i = begin;
-    while (i < end && std::isspace(static_cast<unsigned char>(text[i])) != 0) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < end && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    std::int64_t value = 0;
-    for (; i < end && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > std::int64_t{INT_MAX} + 1) {
-            value = std::int64_t{INT_MAX} + 1;
-        }
-    }
-    if (negative) {
-        value = -value;
-    }
-    return static_cast<int>(value > INT_MAX ? INT_MAX : value);
 }
 
 // Calendars of the years of the start and end rules of the daylight period
@@ -167,14 +140,14 @@ class Period {
 
     std::int64_t Start() {
         if (!has_start_) {
-            RuleMoment(years_.start, zone_.m_stStartRule, start_);
+            CachedRuleMoment(years_.start, zone_.m_stStartRule, start_);
             has_start_ = true;
         }
         return start_;
     }
     std::int64_t End() {
         if (!has_end_) {
-            RuleMoment(years_.end, zone_.m_stEndRule, end_);
+            CachedRuleMoment(years_.end, zone_.m_stEndRule, end_);
             // The end rule is a daylight wall clock.
             end_ -= std::int64_t{zone_.m_nDSTOffset} * 60;
             has_end_ = true;
@@ -221,7 +194,7 @@ bool CZoneInfo::StandardTimeToLocalTime(const _NORVSDateTime& in, _NORVSDateTime
         out = in;
         return true;
     }
-    const WallClock at(in);
+    const commdb::WallClock at(in);
     const std::int64_t t = at.Seconds();
     const auto holds = [t](Period& p) { return p.Start() <= t && t < p.End(); };
     Period period(*this, at.year, false);
@@ -230,7 +203,7 @@ bool CZoneInfo::StandardTimeToLocalTime(const _NORVSDateTime& in, _NORVSDateTime
         Period next(*this, at.year, true);
         in_dst = holds(next);
     }
-    return WriteMoved(in, at, in_dst ? std::int64_t{m_nDSTOffset} * 60 : 0, out);
+    return commdb::WriteMoved(in, at, in_dst ? std::int64_t{m_nDSTOffset} * 60 : 0, out);
 }
 
 bool CZoneInfo::LocalTimeToStandardTime(const _NORVSDateTime& in, _NORVSDateTime& out) const {
@@ -239,7 +212,7 @@ bool CZoneInfo::LocalTimeToStandardTime(const _NORVSDateTime& in, _NORVSDateTime
         return true;
     }
     const std::int64_t span = std::int64_t{m_nDSTOffset} * 60;
-    const WallClock at(in);
+    const commdb::WallClock at(in);
     const std::int64_t t = at.Seconds();
     // A wall clock inside the period seen in local time is daylight time,
     // except in the repeated hour [end, end + span), which is daylight time
@@ -249,12 +222,12 @@ bool CZoneInfo::LocalTimeToStandardTime(const _NORVSDateTime& in, _NORVSDateTime
     };
     Period period(*this, at.year, false);
     if (reads_as_daylight(period)) {
-        return WriteMoved(in, at, -span, out);
+        return commdb::WriteMoved(in, at, -span, out);
     }
     Period other = period.SpansYearEnd() ? Period(*this, at.year, true)
                                          : Period(*this, at.year.Previous(), false);
     if (reads_as_daylight(other)) {
-        return WriteMoved(in, at, -span, out);
+        return commdb::WriteMoved(in, at, -span, out);
     }
     out = in;
     return true;
@@ -365,7 +338,7 @@ void CZoneInfo::ConvertStrToIntVect(const std::string& text, std::vector<int>& v
         if (end == std::string::npos) {
             end = text.size();
         }
-        values.push_back(LeadingInt(text, pos, end));
+        values.push_back(commdb::LeadingInt(std::string_view(text).substr(pos, end - pos)));
         pos = end + 1;
     }
 }

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "corba/string_manager.h"
 #include "log/norv_output.h"
 #include "osk_commdb_internal.h"
 
@@ -20,7 +21,7 @@ namespace {
 // Every forwarder goes through Instance, so a call made while the database is
 // down repeats the initialisation first.
 COskCommDBInternal* Engine() {
-    return COskCommDBInternal::Instance(COskCommDBInternal::GetModuleName(), 3);
+    return commdb::FacadeEngine();
 }
 
 // What a member gives when no engine could be made or an allocation failed
@@ -379,6 +380,82 @@ int COskCommDBEngine::IsContainer(const std::string& nodeID) {
 
 // ---- views, submaps and submap types ----
 
+int COskCommDBEngine::LoadAllView(std::list<ViewStruct>& views) {
+    return Engine()->LoadAllView(views);
+}
+
+int COskCommDBEngine::GetMainView(ViewStruct& view) {
+    return Engine()->GetMainView(view);
+}
+
+int COskCommDBEngine::GetViewByTypeID(int typeID, ViewStruct& view) {
+    return Engine()->GetViewByTypeID(typeID, view);
+}
+
+int COskCommDBEngine::GetBaseSubmap(_ETopoQueryMode mode, const std::string& key,
+                                    std::map<std::string, SubmapStruct>& out) {
+    return Engine()->GetBaseSubmap(mode, key, out);
+}
+
+int COskCommDBEngine::GetBaseSubmapAndContainer(std::map<std::string, SubmapStruct>& out) {
+    return Engine()->GetBaseSubmapAndContainer(out);
+}
+
+int COskCommDBEngine::GetBulkSubmapAndContainerInfo(const std::list<std::string>& ids,
+                                                    std::map<std::string, SubmapStruct>& result,
+                                                    std::map<std::string, SubmapStruct>& snapshot) {
+    return Engine()->GetBulkSubmapAndContainerInfo(ids, result, snapshot);
+}
+
+int COskCommDBEngine::GetBulkSubmapAndContainerInfo(const std::list<std::string>& ids,
+                                                    std::map<std::string, SubmapStruct>& result) {
+    return Engine()->GetBulkSubmapAndContainerInfo(ids, result);
+}
+
+int COskCommDBEngine::GetBulkSubmapInfo(const std::list<std::string>& ids,
+                                        std::map<std::string, SubmapStruct>& out) {
+    return Engine()->GetBulkSubmapInfo(ids, out);
+}
+
+int COskCommDBEngine::GetTopoSubmap(const std::string& condition, std::list<SubmapStruct>& out,
+                                    RWDBConnection* connection) {
+    return Engine()->GetTopoSubmap(condition, out, connection);
+}
+
+int COskCommDBEngine::GetSubmapsBySubmapID(std::list<std::string> ids,
+                                           std::list<SubmapStruct>& out) {
+    return Engine()->GetSubmapsBySubmapID(ids, out);
+}
+
+int COskCommDBEngine::GetSubmapsByID(int queryType, std::list<std::string> ids,
+                                     std::list<SubmapStruct>& out) {
+    return Engine()->GetSubmapsByID(queryType, ids, out);
+}
+
+int COskCommDBEngine::GetSubmapTypeByTypeID(int typeID, SubmapTypeStruct& type) {
+    return Engine()->GetSubmapTypeByTypeID(typeID, type);
+}
+
+int COskCommDBEngine::LoadAllSubmapType(std::map<int, SubmapTypeStruct>& types) {
+    return Engine()->LoadAllSubmapType(types);
+}
+
+int COskCommDBEngine::GetNodeStatusByNodeID(const std::string& nodeID, int& status) {
+    return Engine()->GetNodeStatusByNodeID(nodeID, status);
+}
+
+int COskCommDBEngine::AdpSubmapID2FDN(const std::string& submapID, std::string& fdn, int& viewID) {
+    return Engine()->AdpSubmapID2FDN(submapID, fdn, viewID);
+}
+
+int COskCommDBEngine::AdpFDN2SubmapID(const std::string& fdn, int viewID, std::string& submapID) {
+    return Engine()->AdpFDN2SubmapID(fdn, viewID, submapID);
+}
+
+int COskCommDBEngine::AdpLinkLRObj2LRDN(int objType, const std::string& obj, std::string& out) {
+    return Engine()->AdpLinkLRObj2LRDN(objType, obj, out);
+}
+
 // ---- submap walks, submap ids and links ----
 
 // ---- device property records ----
@@ -433,6 +510,52 @@ int COskCommDBEngine::GetDevIPIfInfo(const std::list<unsigned int>& ids,
 }
 
 // ---- zone strings and device zones ----
+
+TAO::String_Manager_T<char> COskCommDBEngine::MakeZone2String(const AsnEmsIfZoneInfo& zone) {
+    return Engine()->MakeZone2String(zone);
+}
+
+CZoneInfo COskCommDBEngine::MakeString2Zone(const TAO::String_Manager_T<char>& text) {
+    return Engine()->MakeString2Zone(text);
+}
+
+int COskCommDBEngine::GetZoneInfo(unsigned int devID, CZoneInfo& zone) {
+    return Engine()->GetZoneInfo(devID, zone);
+}
+
+int COskCommDBEngine::GetZoneInfo(const std::list<unsigned int>& devIDs,
+                                  std::map<unsigned int, CZoneInfo>& zones) {
+    return Engine()->GetZoneInfo(devIDs, zones);
+}
+
+long COskCommDBEngine::GetSecondValueBetweenTimeZone(long from, long to) {
+    return Engine()->GetSecondValueBetweenTimeZone(from, to);
+}
+
+bool COskCommDBEngine::GetDestStrcTime(const _NORVSDateTime& in, long source, long target,
+                                       _NORVSDateTime& out) {
+    return Engine()->GetDestStrcTime(in, source, target, out);
+}
+
+bool COskCommDBEngine::UTCTimeToLocalTimeByZoneInfo(CZoneInfo& zone, _NORVSDateTime utc,
+                                                    _NORVSDateTime& local) {
+    return Engine()->UTCTimeToLocalTimeByZoneInfo(zone, utc, local);
+}
+
+bool COskCommDBEngine::LocalTimeToUTCTimeByZoneInfo(CZoneInfo& zone, _NORVSDateTime local,
+                                                    _NORVSDateTime& utc) {
+    return Engine()->LocalTimeToUTCTimeByZoneInfo(zone, local, utc);
+}
+
+bool COskCommDBEngine::UTCTimeToLocalTimeByDevID(unsigned int devID, _NORVSDateTime utc,
+                                                 _NORVSDateTime& local) {
+    return Engine()->UTCTimeToLocalTimeByDevID(devID, utc, local);
+}
+
+bool COskCommDBEngine::LocalTimeToUTCTimeByDevID(unsigned int devID, _NORVSDateTime local,
+                                                 _NORVSDateTime& utc) {
+    return Engine()->LocalTimeToUTCTimeByDevID(devID, local, utc);
+}
 
 // ---- resource records, read chain and lookups ----
 

@@ -159,6 +159,16 @@ void COskCommDBInternal::TraceNotInitialised() {
     }
 }
 
+// Instance as every forwarder calls it; the module name (an atomic load and a
+// copy) is read only when the engine must still be made or started.
+COskCommDBInternal* commdb::FacadeEngine() {
+    COskCommDBInternal* engine = COskCommDBInternal::_instance.load(std::memory_order_acquire);
+    if (Initialised(engine)) {
+        return engine;
+    }
+    return COskCommDBInternal::Instance(COskCommDBInternal::GetModuleName(), 3);
+}
+
 std::string COskCommDBInternal::GetModuleName() {
     return m_strModule;
 }

@@ -153,6 +153,7 @@ SelectList::SelectList(const std::string& select_text) {
         }
         const ColumnName& column = Named(Trimmed(list.substr(begin, comma - begin)));
         positions_[static_cast<std::size_t>(column.column)] = kinds_.size();
+        present_[static_cast<std::size_t>(column.column)] = true;
         kinds_.push_back(column.kind);
         begin = comma + 1;
     }
@@ -252,7 +253,10 @@ SubmapStruct TopoRows::Submap(COskCommDBInternal& engine, const commdb::BulkRows
     submap.nPosY = integer(Col::PosY);
     submap.iViewID = integer(Col::ViewID);
     submap.usSubmapType = static_cast<unsigned short>(integer(Col::TypeID));
-    submap.usAppProcID = static_cast<unsigned short>(SNodeExInfo(text(Col::ExInfo), false).iProcID);
+    if (columns.Has(Col::ExInfo)) {
+        submap.usAppProcID =
+            static_cast<unsigned short>(SNodeExInfo(text(Col::ExInfo), false).iProcID);
+    }
     submap.mapExtInfo["PDN"] = text(Col::ParentFDN);
     submap.mapExtInfo["PContainerID"] =
         engine.GetContainerID(integer(Col::ParentTopoClassID), submap.strParentSubmapID);

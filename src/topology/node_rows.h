@@ -49,10 +49,12 @@ class SelectList {
     std::size_t operator[](Col column) const {
         return positions_[static_cast<std::size_t>(column)];
     }
+    bool Has(Col column) const { return present_[static_cast<std::size_t>(column)]; }
 
   private:
     std::vector<Column> kinds_;
     std::size_t positions_[static_cast<std::size_t>(Col::kCount)] = {};
+    bool present_[static_cast<std::size_t>(Col::kCount)] = {};
 };
 
 // How one reader reports a failed run and a failed read.
@@ -81,7 +83,8 @@ class TopoRows {
     // A node record by the row rules; "Origin" is not set here.
     static NodeStruct Node(COskCommDBInternal& engine, const commdb::BulkRows& rows,
                            std::size_t row, const commdb::topo::SelectList& columns);
-    // A submap record as the object-id reader fills it.
+    // A submap record as the object-id reader fills it (usAppProcID only when
+    // the list selects ExInfo).
     static SubmapStruct Submap(COskCommDBInternal& engine, const commdb::BulkRows& rows,
                                std::size_t row, const commdb::topo::SelectList& columns);
 };

@@ -64,6 +64,15 @@ class ZEMUtility {
     int CvtString2List(const std::string& text, std::list<std::string>& out,
                        const std::string& sep);
 
+    // Runs command through the shell (popen) with mode "r" and replaces lines
+    // with its output lines, without their line ends. True when the command
+    // ran and exited with status 0; false, lines empty, for a null command or
+    // mode, a mode other than "r", a command that cannot be started or one
+    // that exits otherwise. The command runs as given: callers pass only
+    // commands of their own. Safe from any thread.
+    static bool ZEMGetExecResult(const char* command, const char* mode,
+                                 std::list<std::string>& lines);
+
   private:
     ZEMUtility() = default;
 };
