@@ -83,16 +83,8 @@ class RecordSet {
 int COskCommDBInternal::BulkReadResInfoFromTblTmpIID(const RWDBConnection* conn,
                                                      std::list<AsnResourceTabEx>& out) {
     CommDBFrame frame(*this);
-    if (!frame.Ready()) {
-        return DBRC_DB_ERROR;
-    }
-    if (conn == nullptr) {
-        return DBRC_BAD_ARGUMENT;
-    }
-    const std::string exception_text =
-        commdb::ExceptionText("Exception in BulkReadResInfoFromTblTmpIID!", COMMDB_HERE);
-    return commdb::Catching(
-        frame, DBRC_DB_ERROR, exception_text.c_str(), commdb::ExceptionLog::kErrorPair, [&] {
+    return commdb::RunOnCallersConnection(
+        frame, conn, DBRC_DB_ERROR, "Exception in BulkReadResInfoFromTblTmpIID!", COMMDB_HERE, [&] {
             const std::string iid_table = GetFullName("tbl_Tmp_IID");
             const auto failed_step = [&](const std::string& sql) {
                 return [&frame, &sql](int) {

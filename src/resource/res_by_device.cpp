@@ -58,16 +58,9 @@ int COskCommDBInternal::GetAllResourceByDevID(std::list<unsigned int>& ids,
 int COskCommDBInternal::BulkReadResInfoFromTblTmpDevID(const RWDBConnection* conn,
                                                        std::list<ResourceInfo>& out) {
     CommDBFrame frame(*this);
-    if (!frame.Ready()) {
-        return DBRC_FAILURE;
-    }
-    if (conn == nullptr) {
-        return DBRC_BAD_ARGUMENT;
-    }
-    const std::string exception_text =
-        commdb::ExceptionText("Exception in BulkReadResInfoFromTblTmpDevID!", COMMDB_HERE);
-    return commdb::Catching(
-        frame, DBRC_DB_ERROR, exception_text.c_str(), commdb::ExceptionLog::kErrorPair, [&] {
+    return commdb::RunOnCallersConnection(
+        frame, conn, DBRC_FAILURE, "Exception in BulkReadResInfoFromTblTmpDevID!", COMMDB_HERE,
+        [&] {
             const std::string sql =
                 "select dn,maintype,subtype from  " + GetFullName("tbl_Resource") +
                 " where devid in ( select DevID from  " + commdb::DeviceIdTempTable().std() + ")";

@@ -46,6 +46,13 @@ int RunMember(COskCommDBInternal& engine, CommDBFrame& frame, LeaseForm form, Me
     });
 }
 
+// The members that run on their caller's connection: guard (not_ready), a
+// NULL connection (DBRC_BAD_ARGUMENT), then body() under Catching with the
+// error pair of "<text> <file> : <line>" and DBRC_DB_ERROR for an exception.
+template <class Body>
+int RunOnCallersConnection(CommDBFrame& frame, const RWDBConnection* conn, int not_ready,
+                           const char* exception_text, SourcePos pos, Body&& body);
+
 // The exception text of the members that name the source position:
 // "<text> <file> : <line>"; "" when memory runs out.
 std::string ExceptionText(const char* text, SourcePos pos) noexcept;
@@ -54,5 +61,18 @@ std::string ExceptionText(const char* text, SourcePos pos) noexcept;
 // blanks around each piece ignored), at least one; the only maintainer id
 // texts that go into a statement.
 bool IsIdListText(const std::string& text);
+
+template <class Body>
+int RunOnCallersConnection(CommDBFrame& frame, const RWDBConnection* conn, int not_ready,
+                           const char* exception_text, SourcePos pos, Body&& body) {
+    if (!frame.Ready()) {
+        return not_ready;
+    }
+    if (conn == nullptr) {
+        return DBRC_BAD_ARGUMENT;
+    }
+    const std::string text = ExceptionText(exception_text, pos);
+    return Catching(frame, DBRC_DB_ERROR, text.c_str(), ExceptionLog::kErrorPair, body);
+}
 
 }  // namespace commdb
