@@ -148,16 +148,19 @@ int COskCommDBInternal::IsLogicResType(int mainType, bool& isLogic) {
 
 int COskCommDBInternal::LoadResMainType(std::list<_ResMainType>& out) {
     CommDBFrame frame(*this);
-    return frame.Run(LeaseForm::kFlagged, "LoadResMainType() error! ", [&](RWDBConnection& conn) {
-        return frame.ReadRows(conn, "select * from  " + GetFullName("tbl_ResMainType"),
-                              "LoadResMainType() failure!", COMMDB_HERE, [&](RWDBReader& reader) {
-                                  _ResMainType type;
-                                  RWCString text;
-                                  reader >> type.iColumn1 >> text >> type.iColumn3 >> type.iColumn4;
-                                  type.strColumn2 = text.std();
-                                  out.push_back(std::move(type));
-                              });
-    });
+    return commdb::RunMember(
+        *this, frame, LeaseForm::kFlagged, {}, "LoadResMainType() error! ",
+        commdb::ExceptionLog::kRunLog, [&](RWDBConnection& conn) {
+            return frame.ReadRows(
+                conn, "select * from  " + GetFullName("tbl_ResMainType"),
+                "LoadResMainType() failure!", COMMDB_HERE, [&](RWDBReader& reader) {
+                    _ResMainType type;
+                    RWCString text;
+                    reader >> type.iColumn1 >> text >> type.iColumn3 >> type.iColumn4;
+                    type.strColumn2 = text.std();
+                    out.push_back(std::move(type));
+                });
+        });
 }
 
 int COskCommDBInternal::ProcessMaintainInfo(RWCString sql, std::list<int>& iids) {

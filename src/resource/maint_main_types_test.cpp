@@ -172,6 +172,9 @@ TEST_F(MaintainersTest, LoadResMainTypeAppendsRowsByPosition) {
     rwdb::fault::ThrowOnStatement(1);
     EXPECT_EQ(db->LoadResMainType(out), -1);
     EXPECT_TRUE(log.Contains("LoadResMainType() error! "));
+    rwdb::fault::ThrowOnStatement(1, true);
+    EXPECT_EQ(db->LoadResMainType(out), -1);  // out of memory too
+    EXPECT_EQ(out.size(), 3u);
 }
 
 TEST_F(MaintainersTest, ProcessMaintainInfoKeepsWholeIdMatches) {
