@@ -29,40 +29,20 @@
 namespace {
 
 using commdb::bench::InsertRows;
-using commdb::bench::PostgresRaw;
 using commdb::bench::RawConn;
 using commdb::bench::RawRow;
-using commdb::bench::SqliteRaw;
 using commdb::bench::TempInts;
 using commdb::bench::TempTexts;
-using commdb::test::EngineConfig;
 using commdb::test::TestDatabase;
 
 constexpr int kAttrIds[] = {1, 5, 10, 20, 31, 83, 162};
-
-bool HavePostgres() {
-    return std::getenv("COMMDB_TEST_PG_HOST") != nullptr;
-}
 
 std::string Fdn(int id) {
     return "NM1/NE=" + std::to_string(id);
 }
 
-// One generated database per backend and size, made on first use.
-struct Fixture {
-    std::unique_ptr<TestDatabase> db;
-    std::unique_ptr<EngineConfig> config;
-};
-
-Fixture& Backend(const std::string& backend, int devices) {
-    static std::map<std::pair<std::string, int>, Fixture> fixtures;
-    Fixture& f = fixtures[{backend, devices}];
-    if (f.db) {
-        return f;
-    }
-    f.db = TestDatabase::CreateOn(backend);
-    commdb::test::LoadSchema(*f.db);
-    TestDatabase& db = *f.db;
+// The rows of a fixture of devices.
+void Generate(TestDatabase& db, int devices) {
     const auto id = [](int i) { return std::to_string(i); };
     InsertRows(db,
                "insert into zemdb..tbl_Resource (dn, iid, devid, label, maintype, subtype) "
@@ -104,41 +84,6 @@ Fixture& Backend(const std::string& backend, int devices) {
                           "','C','P','City','A','O','V','T','1,2',"
                           "'2024-01-01 00:00:00')";
                });
-    // A deployed database has planner statistics; fresh tables have none.
-    db.Exec("analyze");
-    f.config = std::make_unique<EngineConfig>(db.info());
-    return f;
-}
-
-COskCommDBEngine* FacadeOn(const std::string& backend, int devices) {
-    static std::pair<std::string, int> current;
-    Fixture& f = Backend(backend, devices);
-    if (current != std::make_pair(backend, devices)) {
-        COskCommDBEngine::Destroy();
-        f.config->Apply();
-        current = {backend, devices};
-    }
-    COskCommDBEngine* facade = COskCommDBEngine::Instance("Bench");
-    if (!COskCommDBEngine::InitCommDB("Bench", 3)) {
-        throw std::runtime_error("engine did not start on " + backend);
-    }
-    return facade;
-}
-
-std::list<unsigned int> AllIds(int devices) {
-    std::list<unsigned int> ids;
-    for (int i = 1; i <= devices; ++i) {
-        ids.push_back(static_cast<unsigned int>(i));
-    }
-    return ids;
-}
-
-std::unique_ptr<RawConn> RawOn(const std::string& backend, int devices) {
-    const TestDatabase& db = *Backend(backend, devices).db;
-    if (backend == "sqlite") {
-        return std::make_unique<SqliteRaw>(db);
-    }
-    return std::make_unique<PostgresRaw>(db);
 }
 
 // What the raw side keeps of a row: the same texts and numbers the records hold.
@@ -277,30 +222,9 @@ std::size_t RawDevPropertyEx(RawConn& raw, const std::list<unsigned int>& ids) {
 // A reader of every id of one fixture: the number of records it made.
 using Reader = std::function<int(const std::list<unsigned int>&)>;
 
-// Times read(every id) at the size state names; make(devices) builds the
-// reader outside the timing. A count other than the number of devices ends
-// the run with an error.
-void Measure(benchmark::State& state, const std::string& backend,
-             const std::function<Reader(int)>& make) {
-    const int devices = static_cast<int>(state.range(0));
-    if (backend == "postgresql" && !HavePostgres()) {
-        state.SkipWithError("no PostgreSQL");
-        return;
-    }
-    const Reader read = make(devices);
-    const auto ids = AllIds(devices);
-    for (auto _ : state) {
-        if (read(ids) != devices) {
-            state.SkipWithError("another record count");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * devices);
-}
-
 void BM_GetBaseDev_Facade(benchmark::State& state, const std::string& backend) {
-    Measure(state, backend, [&](int devices) -> Reader {
-        COskCommDBEngine* facade = FacadeOn(backend, devices);
+    commdb::bench::MeasureAll<unsigned int>(state, backend, [&](int devices) -> Reader {
+        COskCommDBEngine* facade = commdb::bench::SizedFacade(backend, devices, Generate);
         return [facade](const std::list<unsigned int>& ids) {
             SLoadDevFieldDef all;
             all.Resource = 1;
@@ -314,8 +238,8 @@ void BM_GetBaseDev_Facade(benchmark::State& state, const std::string& backend) {
 }
 
 void BM_GetBaseDev_Raw(benchmark::State& state, const std::string& backend) {
-    Measure(state, backend, [&](int devices) -> Reader {
-        std::shared_ptr<RawConn> raw = RawOn(backend, devices);
+    commdb::bench::MeasureAll<unsigned int>(state, backend, [&](int devices) -> Reader {
+        std::shared_ptr<RawConn> raw = commdb::bench::SizedRaw(backend, devices, Generate);
         return [raw](const std::list<unsigned int>& ids) {
             return static_cast<int>(RawBaseDev(*raw, ids));
         };
@@ -323,8 +247,8 @@ void BM_GetBaseDev_Raw(benchmark::State& state, const std::string& backend) {
 }
 
 void BM_GetDevPropertyEx_Facade(benchmark::State& state, const std::string& backend) {
-    Measure(state, backend, [&](int devices) -> Reader {
-        COskCommDBEngine* facade = FacadeOn(backend, devices);
+    commdb::bench::MeasureAll<unsigned int>(state, backend, [&](int devices) -> Reader {
+        COskCommDBEngine* facade = commdb::bench::SizedFacade(backend, devices, Generate);
         return [facade](const std::list<unsigned int>& ids) {
             std::list<stDevPropertyEx> out;
             const int rc = facade->GetDevPropertyEx(ids, out);
@@ -334,8 +258,8 @@ void BM_GetDevPropertyEx_Facade(benchmark::State& state, const std::string& back
 }
 
 void BM_GetDevPropertyEx_Raw(benchmark::State& state, const std::string& backend) {
-    Measure(state, backend, [&](int devices) -> Reader {
-        std::shared_ptr<RawConn> raw = RawOn(backend, devices);
+    commdb::bench::MeasureAll<unsigned int>(state, backend, [&](int devices) -> Reader {
+        std::shared_ptr<RawConn> raw = commdb::bench::SizedRaw(backend, devices, Generate);
         return [raw](const std::list<unsigned int>& ids) {
             return static_cast<int>(RawDevPropertyEx(*raw, ids));
         };

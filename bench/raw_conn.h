@@ -1,19 +1,27 @@
 // The raw-driver side of the database benchmarks: one connection doing what
 // the kit does (T-SQL translated the same way, temp tables filled by one
 // prepared INSERT in one transaction on SQLite and COPY then ANALYZE on
-// PostgreSQL), and the fixture generator.
+// PostgreSQL), the fixture generator, and one generated database per backend
+// and size for the facade and the raw side.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstdlib>
 #include <functional>
 #include <list>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
+#include "engine_fixture/engine_fixture.h"
+#include "osk_commdb_engine.h"
 #include "rwdb/dialect.h"
+#include "test_schema/test_schema.h"
 #include "testkit/backend.h"
 
 namespace commdb::bench {
@@ -124,6 +132,7 @@ class SqliteRaw : public RawConn, RawRow {
         rows(insert);
         sqlite3_finalize(insert);
         Check(sqlite3_exec(db_, "commit", nullptr, nullptr, nullptr));
+        Check(sqlite3_exec(db_, Sql("ANALYZE " + table).c_str(), nullptr, nullptr, nullptr));
     }
 
     sqlite3* db_ = nullptr;
@@ -212,6 +221,79 @@ inline void TempTexts(RawConn& raw, const std::string& table, const std::string&
     raw.Exec("create table " + table + "(" + column + " NVARCHAR(255))");
     raw.Exec("create index tbl_" + column + "_index on " + table + "(" + column + ")");
     raw.FillTexts(table, values);
+}
+
+// One generated database of a size: the rows come from generate(db, size),
+// on top of the schema; the database is analysed as a deployed one is.
+using Generate = void (*)(TestDatabase& db, int size);
+
+struct SizedFixture {
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<commdb::test::EngineConfig> config;
+};
+
+// The fixture of backend and size, made on first use and kept for the run.
+inline SizedFixture& SizedBackend(const std::string& backend, int size, Generate generate) {
+    static std::map<std::pair<std::string, int>, SizedFixture> fixtures;
+    SizedFixture& f = fixtures[{backend, size}];
+    if (!f.db) {
+        f.db = TestDatabase::CreateOn(backend);
+        commdb::test::LoadSchema(*f.db);
+        generate(*f.db, size);
+        // A deployed database has planner statistics; fresh tables have none.
+        f.db->Exec("analyze");
+        f.config = std::make_unique<commdb::test::EngineConfig>(f.db->info());
+    }
+    return f;
+}
+
+// The facade pointed at the fixture of backend and size.
+inline COskCommDBEngine* SizedFacade(const std::string& backend, int size, Generate generate) {
+    static std::pair<std::string, int> current;
+    SizedFixture& f = SizedBackend(backend, size, generate);
+    if (current != std::make_pair(backend, size)) {
+        COskCommDBEngine::Destroy();
+        f.config->Apply();
+        current = {backend, size};
+    }
+    COskCommDBEngine* facade = COskCommDBEngine::Instance("Bench");
+    if (!COskCommDBEngine::InitCommDB("Bench", 3)) {
+        throw std::runtime_error("engine did not start on " + backend);
+    }
+    return facade;
+}
+
+// A raw connection to the fixture of backend and size.
+inline std::unique_ptr<RawConn> SizedRaw(const std::string& backend, int size, Generate generate) {
+    const TestDatabase& db = *SizedBackend(backend, size, generate).db;
+    if (backend == "sqlite") {
+        return std::make_unique<SqliteRaw>(db);
+    }
+    return std::make_unique<PostgresRaw>(db);
+}
+
+// Times read(the ids 1..n) for the size n the state names; make(n) builds the
+// reader outside the timing. A count other than n ends the run with an error.
+template <class Id>
+void MeasureAll(benchmark::State& state, const std::string& backend,
+                const std::function<std::function<int(const std::list<Id>&)>(int)>& make) {
+    const int size = static_cast<int>(state.range(0));
+    if (backend == "postgresql" && std::getenv("COMMDB_TEST_PG_HOST") == nullptr) {
+        state.SkipWithError("no PostgreSQL");
+        return;
+    }
+    const auto read = make(size);
+    std::list<Id> ids;
+    for (int i = 1; i <= size; ++i) {
+        ids.push_back(static_cast<Id>(i));
+    }
+    for (auto _ : state) {
+        if (read(ids) != size) {
+            state.SkipWithError("another record count");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * size);
 }
 
 }  // namespace commdb::bench

@@ -13,7 +13,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "bench_backend.h"
 #include "engine_fixture/engine_fixture.h"
 #include "osk_commdb_engine.h"
 #include "raw_conn.h"
@@ -22,32 +21,16 @@
 namespace {
 
 using commdb::bench::InsertRows;
-using commdb::bench::PostgresRaw;
 using commdb::bench::RawConn;
 using commdb::bench::RawRow;
-using commdb::bench::SqliteRaw;
 using commdb::bench::TempInts;
 using commdb::bench::TempTexts;
-using commdb::test::EngineConfig;
 using commdb::test::TestDatabase;
 
 constexpr std::size_t kChunk = 5000;  // iids per chunk of the read chain
 
-struct Fixture {
-    std::unique_ptr<TestDatabase> db;
-    std::unique_ptr<EngineConfig> config;
-};
-
-// One generated database per backend and size, made on first use.
-Fixture& Backend(const std::string& backend, int resources) {
-    static std::map<std::pair<std::string, int>, Fixture> fixtures;
-    Fixture& f = fixtures[{backend, resources}];
-    if (f.db) {
-        return f;
-    }
-    f.db = TestDatabase::CreateOn(backend);
-    commdb::test::LoadSchema(*f.db);
-    TestDatabase& db = *f.db;
+// The rows of a fixture of resources.
+void Generate(TestDatabase& db, int resources) {
     const auto id = [](int i) { return std::to_string(i); };
     InsertRows(db,
                "insert into zemdb..tbl_Resource (dn, iid, devid, label, maintype, subtype, "
@@ -89,33 +72,6 @@ Fixture& Backend(const std::string& backend, int resources) {
                    return "('NM1/NE=" + id(i) +
                           "','C','P','City','A','O','V','T','1,2','2024-01-01 00:00:00')";
                });
-    // A deployed database has planner statistics; fresh tables have none.
-    db.Exec("analyze");
-    f.config = std::make_unique<EngineConfig>(db.info());
-    return f;
-}
-
-COskCommDBEngine* FacadeOn(const std::string& backend, int resources) {
-    static std::pair<std::string, int> current;
-    Fixture& f = Backend(backend, resources);
-    if (current != std::make_pair(backend, resources)) {
-        COskCommDBEngine::Destroy();
-        f.config->Apply();
-        current = {backend, resources};
-    }
-    COskCommDBEngine* facade = COskCommDBEngine::Instance("Bench");
-    if (!COskCommDBEngine::InitCommDB("Bench", 3)) {
-        throw std::runtime_error("engine did not start on " + backend);
-    }
-    return facade;
-}
-
-std::unique_ptr<RawConn> RawOn(const std::string& backend, int resources) {
-    const TestDatabase& db = *Backend(backend, resources).db;
-    if (backend == "sqlite") {
-        return std::make_unique<SqliteRaw>(db);
-    }
-    return std::make_unique<PostgresRaw>(db);
 }
 
 // ---- the raw driver: the read chain's statements, chunk by chunk ----
@@ -251,32 +207,9 @@ std::size_t RawResByIID(RawConn& raw, const std::list<int>& iids) {
 
 using Reader = std::function<int(const std::list<int>&)>;
 
-// Times read(every iid) at the size state names; a count other than the
-// number of resources ends the run with an error.
-void Measure(benchmark::State& state, const std::string& backend,
-             const std::function<Reader(int)>& make) {
-    const int resources = static_cast<int>(state.range(0));
-    if (backend == "postgresql" && !commdb::bench::HavePostgres()) {
-        state.SkipWithError("no PostgreSQL");
-        return;
-    }
-    const Reader read = make(resources);
-    std::list<int> iids;
-    for (int i = 1; i <= resources; ++i) {
-        iids.push_back(i);
-    }
-    for (auto _ : state) {
-        if (read(iids) != resources) {
-            state.SkipWithError("another record count");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * resources);
-}
-
 void BM_GetResByIID_Facade(benchmark::State& state, const std::string& backend) {
-    Measure(state, backend, [&](int resources) -> Reader {
-        COskCommDBEngine* facade = FacadeOn(backend, resources);
+    commdb::bench::MeasureAll<int>(state, backend, [&](int resources) -> Reader {
+        COskCommDBEngine* facade = commdb::bench::SizedFacade(backend, resources, Generate);
         return [facade](const std::list<int>& iids) {
             Records out;
             const int rc = facade->GetResByIID(iids, {}, out, 1);
@@ -289,8 +222,8 @@ void BM_GetResByIID_Facade(benchmark::State& state, const std::string& backend) 
 }
 
 void BM_GetResByIID_Raw(benchmark::State& state, const std::string& backend) {
-    Measure(state, backend, [&](int resources) -> Reader {
-        std::shared_ptr<RawConn> raw = RawOn(backend, resources);
+    commdb::bench::MeasureAll<int>(state, backend, [&](int resources) -> Reader {
+        std::shared_ptr<RawConn> raw = commdb::bench::SizedRaw(backend, resources, Generate);
         return
             [raw](const std::list<int>& iids) { return static_cast<int>(RawResByIID(*raw, iids)); };
     });

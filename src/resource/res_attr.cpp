@@ -76,34 +76,29 @@ int COskCommDBInternal::GetStaticAttrByResAttrGID(RWDBConnection* conn,
                                                   const std::list<int>& groupIDs,
                                                   std::map<int, SResAttrStatic>& defs) {
     CommDBFrame frame(*this);
-    if (!frame.Ready()) {
-        return DBRC_FAILURE;
-    }
-    if (conn == nullptr) {
-        return DBRC_BAD_ARGUMENT;
-    }
     defs.clear();
-    const int rc = frame.CatchAll("GetStaticAttrByResAttrGID() error!", ExceptionLog::kError, [&] {
-        const std::set<int> ids(attrIDs.begin(), attrIDs.end());
-        const std::set<int> groups(groupIDs.begin(), groupIDs.end());
-        const bool maintainers = ids.count(kAttrMaintainers) != 0;
-        const int rows = frame.ReadRows(
-            *conn, "select distinct * from " + GetFullName("tbl_ResAttrStatic"),
-            OnFailure("GetStaticAttrByResAttrGID:Query DB fail!", false, true), COMMDB_HERE,
-            [&](RWDBReader& reader) {
-                // Fresh per row: a NULL column never keeps the last row's value.
-                SResAttrStatic def;
-                reader >> def.iAttrID >> def.strColumn2 >> def.iColumn3 >> def.iColumn4 >>
-                    def.iColumn5 >> def.iAttrGID;
-                const bool by_id = ids.empty() || ids.count(def.iAttrID) != 0 ||
-                                   (maintainers && IsMaintainerAttr(def.iAttrID));
-                const bool by_group = groups.empty() || groups.count(def.iAttrGID) != 0;
-                if (by_id && by_group) {
-                    defs.emplace(def.iAttrID, def);
-                }
-            });
-        return rows < 0 ? static_cast<int>(DBRC_DB_ERROR) : static_cast<int>(defs.size());
-    });
+    const int rc =
+        frame.RunOnCaller(conn, "GetStaticAttrByResAttrGID() error!", [&](RWDBConnection&) {
+            const std::set<int> ids(attrIDs.begin(), attrIDs.end());
+            const std::set<int> groups(groupIDs.begin(), groupIDs.end());
+            const bool maintainers = ids.count(kAttrMaintainers) != 0;
+            const int rows = frame.ReadRows(
+                *conn, "select distinct * from " + GetFullName("tbl_ResAttrStatic"),
+                OnFailure("GetStaticAttrByResAttrGID:Query DB fail!", false, true), COMMDB_HERE,
+                [&](RWDBReader& reader) {
+                    // Fresh per row: a NULL column never keeps the last row's value.
+                    SResAttrStatic def;
+                    reader >> def.iAttrID >> def.strColumn2 >> def.iColumn3 >> def.iColumn4 >>
+                        def.iColumn5 >> def.iAttrGID;
+                    const bool by_id = ids.empty() || ids.count(def.iAttrID) != 0 ||
+                                       (maintainers && IsMaintainerAttr(def.iAttrID));
+                    const bool by_group = groups.empty() || groups.count(def.iAttrGID) != 0;
+                    if (by_id && by_group) {
+                        defs.emplace(def.iAttrID, def);
+                    }
+                });
+            return rows < 0 ? static_cast<int>(DBRC_DB_ERROR) : static_cast<int>(defs.size());
+        });
     if (rc < 0) {
         defs.clear();
     }
@@ -116,13 +111,7 @@ int COskCommDBInternal::AppendResAttr(RWDBConnection* conn,
                                       const RWCString& fdnTable, const RWCString& fdnColumn,
                                       std::map<int, _SResProperty>& resources) {
     CommDBFrame frame(*this);
-    if (!frame.Ready()) {
-        return DBRC_FAILURE;
-    }
-    if (conn == nullptr) {
-        return DBRC_BAD_ARGUMENT;
-    }
-    return frame.CatchAll("AppendResAttr() Exception error!", ExceptionLog::kError, [&] {
+    return frame.RunOnCaller(conn, "AppendResAttr() Exception error!", [&](RWDBConnection&) {
         const SResAttrStatic* label = nullptr;
         std::map<int, SResAttrStatic> location;
         std::list<int> stored;  // attribute ids read from tbl_ResAttr
@@ -225,13 +214,10 @@ int COskCommDBInternal::AppendResAttr(RWDBConnection* conn,
 int COskCommDBInternal::AppendResAttrBySql(RWDBConnection* conn, const RWCString& sql,
                                            std::map<int, _SResProperty>& resources) {
     CommDBFrame frame(*this);
-    if (!frame.Ready()) {
-        return DBRC_FAILURE;
-    }
-    if (conn == nullptr || sql.isNull()) {
-        return DBRC_BAD_ARGUMENT;
-    }
-    return frame.CatchAll("AppendResAttrBySql() error!", ExceptionLog::kError, [&] {
+    return frame.RunOnCaller(conn, "AppendResAttrBySql() error!", [&](RWDBConnection&) {
+        if (sql.isNull()) {
+            return static_cast<int>(DBRC_BAD_ARGUMENT);
+        }
         int stored = 0;
         const int rc = frame.BulkReadResult(
             *conn, sql.std(), {Column::kInt, Column::kInt, Column::kText, Column::kInt},
@@ -259,13 +245,10 @@ int COskCommDBInternal::AppendLocationAttrBySql(RWDBConnection* conn,
                                                 const RWCString& sql,
                                                 std::map<int, _SResProperty>& resources) {
     CommDBFrame frame(*this);
-    if (!frame.Ready()) {
-        return DBRC_FAILURE;
-    }
-    if (conn == nullptr || sql.isNull()) {
-        return DBRC_BAD_ARGUMENT;
-    }
-    return frame.CatchAll("AppendLocationAttrBySql() error!", ExceptionLog::kError, [&] {
+    return frame.RunOnCaller(conn, "AppendLocationAttrBySql() error!", [&](RWDBConnection&) {
+        if (sql.isNull()) {
+            return static_cast<int>(DBRC_BAD_ARGUMENT);
+        }
         // Device FDN -> iid, the highest iid winning. A DN the converter
         // rejects has no FDN and so no location.
         std::map<std::string, int> iid_by_fdn;
@@ -308,14 +291,8 @@ int COskCommDBInternal::AppendLocationAttrBySql(RWDBConnection* conn,
 int COskCommDBInternal::AppendMaintenanceAttrBySql(RWDBConnection* conn, const RWCString& sql,
                                                    std::map<int, SMaintainInfo>& maintainers) {
     CommDBFrame frame(*this);
-    if (!frame.Ready()) {
-        return DBRC_FAILURE;
-    }
-    if (conn == nullptr) {
-        return DBRC_BAD_ARGUMENT;
-    }
-    return frame.CatchAll(
-        "AppendMaintenanceAttrBySql()  MAINTAINMAP error!", ExceptionLog::kError, [&] {
+    return frame.RunOnCaller(
+        conn, "AppendMaintenanceAttrBySql()  MAINTAINMAP error!", [&](RWDBConnection&) {
             int read = 0;
             const int rc = frame.BulkReadResult(
                 *conn, sql.std(),

@@ -72,18 +72,39 @@ int ReadRecords(COskCommDBInternal& engine, const RecordTexts& texts, bool have_
     return rc;
 }
 
-}  // namespace
-
-int COskCommDBInternal::GetResIIDByID(const std::list<std::string>& dns, std::list<int>& iids) {
-    CommDBFrame frame(*this);
+// The key lookups' frame: guard, iids cleared, an empty key list refused
+// with DBRC_BAD_ARGUMENT when refuse_empty, one lease whose temporary tables
+// are dropped on every path, and iids empty after any failure.
+// body(conn, drops) gives the lookup's result.
+template <class Body>
+int KeyLookup(COskCommDBInternal& engine, CommDBFrame& frame, bool refuse_empty,
+              std::list<int>& iids, Body&& body) {
     if (!frame.Ready()) {
         return DBRC_FAILURE;
     }
     iids.clear();
+    if (refuse_empty) {
+        return DBRC_BAD_ARGUMENT;
+    }
     const int rc = frame.Run(
         LeaseForm::kPlain, "GetResIIDByID() error!",
         [&](RWDBConnection& conn) {
-            commdb::TempTableDrops drops(*this, conn);
+            commdb::TempTableDrops drops(engine, conn);
+            return body(conn, drops);
+        },
+        ExceptionLog::kError);
+    if (rc < 0) {
+        iids.clear();
+    }
+    return rc;
+}
+
+}  // namespace
+
+int COskCommDBInternal::GetResIIDByID(const std::list<std::string>& dns, std::list<int>& iids) {
+    CommDBFrame frame(*this);
+    const int rc = KeyLookup(
+        *this, frame, false, iids, [&](RWDBConnection& conn, commdb::TempTableDrops& drops) {
             const std::string resources = GetFullName("tbl_Resource");
             std::string sql;
             if (dns.empty()) {
@@ -108,13 +129,8 @@ int COskCommDBInternal::GetResIIDByID(const std::list<std::string>& dns, std::li
                 return static_cast<int>(DBRC_DB_ERROR);
             }
             return 0;
-        },
-        ExceptionLog::kError);
-    if (rc < 0) {
-        iids.clear();
-        return rc;
-    }
-    return static_cast<int>(iids.size());
+        });
+    return rc < 0 ? rc : static_cast<int>(iids.size());
 }
 
 int COskCommDBInternal::GetResIIDByID(const std::string& dn, int& iid) {
@@ -134,17 +150,8 @@ int COskCommDBInternal::GetResIIDByID(const std::string& dn, int& iid) {
 int COskCommDBInternal::GetResIIDByIdentifier(const std::list<_ResIdentifier>& ids,
                                               std::list<int>& iids) {
     CommDBFrame frame(*this);
-    if (!frame.Ready()) {
-        return DBRC_FAILURE;
-    }
-    iids.clear();
-    if (ids.empty()) {
-        return DBRC_BAD_ARGUMENT;
-    }
-    const int rc = frame.Run(
-        LeaseForm::kPlain, "GetResIIDByID() error!",
-        [&](RWDBConnection& conn) {
-            commdb::TempTableDrops drops(*this, conn);
+    const int rc = KeyLookup(
+        *this, frame, ids.empty(), iids, [&](RWDBConnection& conn, commdb::TempTableDrops& drops) {
             const std::string resources = GetFullName("tbl_Resource");
             std::string sql;
             if (ids.size() == 1) {
@@ -174,28 +181,16 @@ int COskCommDBInternal::GetResIIDByIdentifier(const std::list<_ResIdentifier>& i
                 return read;
             }
             return 0;
-        },
-        ExceptionLog::kError);
-    if (rc < 0) {
-        iids.clear();
-    }
+        });
     return rc;
 }
 
 int COskCommDBInternal::GetResIIDByResGroupID(const std::list<int>& groupIDs,
                                               std::list<int>& iids) {
     CommDBFrame frame(*this);
-    if (!frame.Ready()) {
-        return DBRC_FAILURE;
-    }
-    iids.clear();
-    if (groupIDs.empty()) {
-        return DBRC_BAD_ARGUMENT;
-    }
-    const int rc = frame.Run(
-        LeaseForm::kPlain, "GetResIIDByID() error!",
-        [&](RWDBConnection& conn) {
-            commdb::TempTableDrops drops(*this, conn);
+    const int rc = KeyLookup(
+        *this, frame, groupIDs.empty(), iids,
+        [&](RWDBConnection& conn, commdb::TempTableDrops& drops) {
             const std::string members = GetFullName("tbl_ResGroupAndRes");
             std::string sql;
             if (groupIDs.size() == 1) {
@@ -218,11 +213,7 @@ int COskCommDBInternal::GetResIIDByResGroupID(const std::list<int>& groupIDs,
                 return read;
             }
             return 0;
-        },
-        ExceptionLog::kError);
-    if (rc < 0) {
-        iids.clear();
-    }
+        });
     return rc;
 }
 

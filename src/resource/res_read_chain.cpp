@@ -60,91 +60,80 @@ int COskCommDBInternal::AppendResAndAttr(RWDBConnection* conn, const std::list<i
                                          std::map<int, _SResProperty>& resources,
                                          int iReadAllAttr) {
     CommDBFrame frame(*this);
-    if (!frame.Ready()) {
-        return DBRC_FAILURE;
-    }
-    if (conn == nullptr) {
-        return DBRC_BAD_ARGUMENT;
-    }
     const RWCString iid_table = "#ApdResAtt";
     const RWCString fdn_table = "#FDNTbl";
-    const int rc = frame.CatchAll("AppendResAndAttr() Exception error!", ExceptionLog::kError, [&] {
-        commdb::TempTableDrops drops(*this, *conn);
-        // Logs text and passes a failed step's code on.
-        const auto failed = [&](const char* text, int code) {
-            frame.Log(text);
-            return code;
-        };
-        if (!iids.empty()) {
-            drops.Record(iid_table);
-            drops.Record(fdn_table);
-            int step = BulkInsertIntToTbl(conn, iid_table, "iid", iids);
-            if (step < 0) {
-                return failed("AppendResAndAttr:BulkInsertIntToTbl error!", step);
-            }
-            std::list<std::string> dns;
-            step = GetResIDByIID(conn, iids, dns);
-            if (step != 0) {
-                return failed("AppendResAndAttr:GetResIDByIID() error!", step);
-            }
-            // A DN the converter rejects has no FDN: it must not join the
-            // location rows as an empty one.
-            std::list<std::string> fdns;
-            for (const std::string& dn : dns) {
-                std::string fdn;
-                if (AdpNodeID2FDN(dn, fdn) == 0 && !fdn.empty()) {
-                    fdns.push_back(std::move(fdn));
+    const int rc =
+        frame.RunOnCaller(conn, "AppendResAndAttr() Exception error!", [&](RWDBConnection&) {
+            commdb::TempTableDrops drops(*this, *conn);
+            // Logs text and passes a failed step's code on.
+            const auto failed = [&](const char* text, int code) {
+                frame.Log(text);
+                return code;
+            };
+            if (!iids.empty()) {
+                drops.Record(iid_table);
+                drops.Record(fdn_table);
+                int step = BulkInsertIntToTbl(conn, iid_table, "iid", iids);
+                if (step < 0) {
+                    return failed("AppendResAndAttr:BulkInsertIntToTbl error!", step);
+                }
+                std::list<std::string> dns;
+                step = GetResIDByIID(conn, iids, dns);
+                if (step != 0) {
+                    return failed("AppendResAndAttr:GetResIDByIID() error!", step);
+                }
+                // A DN the converter rejects has no FDN: it must not join the
+                // location rows as an empty one.
+                std::list<std::string> fdns;
+                for (const std::string& dn : dns) {
+                    std::string fdn;
+                    if (AdpNodeID2FDN(dn, fdn) == 0 && !fdn.empty()) {
+                        fdns.push_back(std::move(fdn));
+                    }
+                }
+                step = BulkInsertToTbl(conn, "dn", fdn_table, fdns);
+                if (step < 0) {
+                    return failed("AppendResAndAttr:BulkInsertToTbl error!", step);
                 }
             }
-            step = BulkInsertToTbl(conn, "dn", fdn_table, fdns);
-            if (step < 0) {
-                return failed("AppendResAndAttr:BulkInsertToTbl error!", step);
-            }
-        }
 
-        std::map<int, SResAttrStatic> defs;
-        if (!attrIDs.empty() || iReadAllAttr != 0) {
-            const int step = GetStaticAttrByResAttrGID(conn, attrIDs, {}, defs);
-            if (step < 0) {
-                return failed("AppendResAndAttr:GetStaticAttrByResAttrGID Static error!", step);
+            std::map<int, SResAttrStatic> defs;
+            if (!attrIDs.empty() || iReadAllAttr != 0) {
+                const int step = GetStaticAttrByResAttrGID(conn, attrIDs, {}, defs);
+                if (step < 0) {
+                    return failed("AppendResAndAttr:GetStaticAttrByResAttrGID Static error!", step);
+                }
             }
-        }
 
-        const std::string resource_table = GetFullName("tbl_Resource");
-        const std::string sql =
-            iids.empty() ? FormatSql("select * from %s", resource_table.c_str())
-                         : FormatSql("select distinct A.* from %s A,%s B where A.iid = B.%s ",
-                                     resource_table.c_str(), iid_table.data(), "iid");
-        std::map<int, _SResProperty> chunk;
-        int step = AppendResBySql(conn, sql, chunk);
-        if (step < 0) {
-            return failed("AppendResAndAttr:AppendResBySql error!", step);
-        }
-        if (!defs.empty() && !chunk.empty()) {
-            step = AppendResAttr(conn, defs, iids.empty() ? RWCString() : iid_table, "iid",
-                                 fdn_table, "dn", chunk);
+            const std::string resource_table = GetFullName("tbl_Resource");
+            const std::string sql =
+                iids.empty() ? FormatSql("select * from %s", resource_table.c_str())
+                             : FormatSql("select distinct A.* from %s A,%s B where A.iid = B.%s ",
+                                         resource_table.c_str(), iid_table.data(), "iid");
+            std::map<int, _SResProperty> chunk;
+            int step = AppendResBySql(conn, sql, chunk);
             if (step < 0) {
-                return failed("AppendResAndAttr:AppendResAttr Static error!", step);
+                return failed("AppendResAndAttr:AppendResBySql error!", step);
             }
-        }
-        for (auto& entry : chunk) {
-            resources.try_emplace(entry.first, std::move(entry.second));
-        }
-        return 0;
-    });
+            if (!defs.empty() && !chunk.empty()) {
+                step = AppendResAttr(conn, defs, iids.empty() ? RWCString() : iid_table, "iid",
+                                     fdn_table, "dn", chunk);
+                if (step < 0) {
+                    return failed("AppendResAndAttr:AppendResAttr Static error!", step);
+                }
+            }
+            for (auto& entry : chunk) {
+                resources.try_emplace(entry.first, std::move(entry.second));
+            }
+            return 0;
+        });
     return rc < 0 ? rc : 0;
 }
 
 int COskCommDBInternal::AppendResBySql(RWDBConnection* conn, const RWCString& sql,
                                        std::map<int, _SResProperty>& resources) {
     CommDBFrame frame(*this);
-    if (!frame.Ready()) {
-        return DBRC_FAILURE;
-    }
-    if (conn == nullptr) {
-        return DBRC_BAD_ARGUMENT;
-    }
-    return frame.CatchAll("AppendResBySql() error!", ExceptionLog::kError, [&] {
+    return frame.RunOnCaller(conn, "AppendResBySql() error!", [&](RWDBConnection&) {
         // dn, iid, devid (not read), label, maintype, subtype, inumber.
         return frame.BulkRead(
             *conn, sql.std(),
@@ -178,37 +167,40 @@ int COskCommDBInternal::GetResIDByIID(const std::list<int>& iids, std::list<std:
 int COskCommDBInternal::GetResIDByIID(RWDBConnection* conn, const std::list<int>& iids,
                                       std::list<std::string>& dns) {
     CommDBFrame frame(*this);
-    if (!frame.Ready()) {
-        return DBRC_FAILURE;
-    }
-    if (conn == nullptr) {
-        return DBRC_BAD_ARGUMENT;
-    }
-    return frame.CatchAll("GetResIDByIID() error! ", ExceptionLog::kRunLog, [&] {
-        commdb::TempTableDrops drops(*this, *conn);
-        std::string in;
-        if (iids.size() == 1) {
-            in = INT2STR(iids.front());
-        } else if (iids.size() > 1) {
-            const RWCString table = "#IIDGDPrEx";
-            drops.Record(table);
-            const int filled = BulkInsertIntToTbl(conn, table, "iid", iids);
-            if (filled < 0) {
-                m_objDebugKit.RunLog(3, "GetResIDByIID:BulkInsertIntToTbl(%s) failure(%d).",
-                                     table.data(), filled);
-                dns.clear();
+    return frame.RunOnCaller(
+        conn, "GetResIDByIID() error! ",
+        [&](RWDBConnection&) {
+            commdb::TempTableDrops drops(*this, *conn);
+            std::string in;
+            if (iids.size() == 1) {
+                in = INT2STR(iids.front());
+            } else if (iids.size() > 1) {
+                const RWCString table = "#IIDGDPrEx";
+                drops.Record(table);
+                const int filled = BulkInsertIntToTbl(conn, table, "iid", iids);
+                if (filled < 0) {
+                    m_objDebugKit.RunLog(3, "GetResIDByIID:BulkInsertIntToTbl(%s) failure(%d).",
+                                         table.data(), filled);
+                    dns.clear();
+                    return static_cast<int>(DBRC_FAILURE);
+                }
+                in = "select iid from " + table.std();
+            }
+            const std::string sql =
+                "select dn from  " + GetFullName("tbl_Resource") + " where iid in ( " + in + ") ";
+            // A read that fails after some rows leaves the caller's list as it was.
+            std::list<std::string> read;
+            const int rows = frame.ReadRows(*conn, sql, OnFailure("GetResIDByIID() failure!"),
+                                            COMMDB_HERE, [&](RWDBReader& reader) {
+                                                std::string dn;
+                                                reader >> dn;
+                                                read.push_back(std::move(dn));
+                                            });
+            if (rows < 0) {
                 return static_cast<int>(DBRC_FAILURE);
             }
-            in = "select iid from " + table.std();
-        }
-        const std::string sql =
-            "select dn from  " + GetFullName("tbl_Resource") + " where iid in ( " + in + ") ";
-        const int rows = frame.ReadRows(*conn, sql, OnFailure("GetResIDByIID() failure!"),
-                                        COMMDB_HERE, [&](RWDBReader& reader) {
-                                            std::string dn;
-                                            reader >> dn;
-                                            dns.push_back(std::move(dn));
-                                        });
-        return rows < 0 ? static_cast<int>(DBRC_FAILURE) : 0;
-    });
+            dns.splice(dns.end(), read);
+            return 0;
+        },
+        ExceptionLog::kRunLog);
 }

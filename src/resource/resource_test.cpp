@@ -20,6 +20,33 @@
 #include "rwdb/fault.h"
 #include "test_schema/test_schema.h"
 
+// Reaches the private attribute step.
+struct ResourceTestAccess {
+    static int AppendResAttr(COskCommDBInternal& e, RWDBConnection* conn,
+                             const std::map<int, SResAttrStatic>& defs,
+                             std::map<int, _SResProperty>& resources) {
+        return e.AppendResAttr(conn, defs, "", "iid", "", "dn", resources);
+    }
+    static int NullConnections(COskCommDBInternal& e) {
+        std::map<int, _SResProperty> resources;
+        std::map<int, SMaintainInfo> maintainers;
+        const int codes[] = {
+            e.AppendResAttr(nullptr, {}, "", "", "", "", resources),
+            e.AppendResAttrBySql(nullptr, "select 1", resources),
+            e.AppendLocationAttrBySql(nullptr, {}, "select 1", resources),
+            e.AppendMaintenanceAttrBySql(nullptr, "select 1", maintainers),
+            e.AppendResAndAttr(nullptr, {}, {}, resources, 1),
+            e.AppendResBySql(nullptr, "select 1", resources),
+        };
+        for (const int code : codes) {
+            if (code != DBRC_BAD_ARGUMENT) {
+                return code;
+            }
+        }
+        return DBRC_BAD_ARGUMENT;
+    }
+};
+
 namespace {
 
 using commdb::test::TestDatabase;
@@ -444,6 +471,10 @@ TEST_F(Resources, ReadChainEdges) {
     commdb_log::LogCapture capture;
     EXPECT_EQ(db->GetResIDByIID({}, dns), -1);
     EXPECT_TRUE(capture.Contains("GetResIDByIID() failure!"));
+    rwdb::fault::FailFetch(2);  // after the first row
+    EXPECT_EQ(db->GetResIDByIID({301, 302}, dns), -1);
+    rwdb::fault::Reset();
+    EXPECT_EQ(dns.size(), 3u);
 
     // Each step failing in turn: its code, an empty map, no table left.
     struct Fault {
@@ -706,6 +737,26 @@ TEST_F(Resources, ChildrenMatchLiterally) {
     EXPECT_EQ(got.at(201).strDN, "");  // an iid already there keeps its record
 }
 
+// Without definitions the stored-attribute query has no attribute filter.
+TEST_F(Resources, AttributeStepWithoutDefinitions) {
+    EXPECT_EQ(ResourceTestAccess::NullConnections(*engine_), DBRC_BAD_ARGUMENT);
+    RWDBConnection* conn = nullptr;
+    GuardConn lease(conn, engine_->GetDBConnMgr());
+    ASSERT_NE(conn, nullptr);
+    Records records;
+    records[101].iIID = 101;
+    records[101].iMainType = 1;
+    records[101].strDN = "NE=1";
+    EXPECT_EQ(ResourceTestAccess::AppendResAttr(*engine_, conn, {}, records), 0);
+    std::set<std::string> attrs;
+    for (const SResAttrValue& a : records.at(101).lstAttr) {
+        attrs.insert(std::to_string(a.iAttrID) + "=" + a.strValue);
+    }
+    EXPECT_EQ(attrs, (std::set<std::string>{"1=10.0.0.1", "30=stored label", "40=stored office",
+                                            "50=3,7", "62=stored city", "99=fast"}));
+    EXPECT_TRUE(records.at(101).mapMaintainInfo.empty());
+}
+
 TEST_F(Resources, LookupFailures) {
     Rename("tbl_ResGroupAndRes", true);
     commdb_log::LogCapture capture;
@@ -728,7 +779,18 @@ TEST_F(Resources, LookupFailures) {
     got = {{77, {}}};
     EXPECT_EQ(db->GetAllChildResByID(dn, got), -2);
     EXPECT_EQ(got.size(), 1u);
+    std::list<std::string> dns = {"kept"};
+    EXPECT_EQ(db->GetResIDByResType(1, -1, dns), -1);
+    EXPECT_TRUE(capture.Contains("GetResIDByResType() failure!"));
+    EXPECT_EQ(dns.size(), 1u);
     Rename("tbl_Resource", false);
+
+    Rename("tbl_ne", true);
+    std::string label = "kept";
+    EXPECT_EQ(engine_->GetLabelbyDN("NE=1", label), -1);
+    EXPECT_EQ(label, "kept");
+    EXPECT_TRUE(capture.Contains("GetLabelbyDN() failure!"));
+    Rename("tbl_ne", false);
     EXPECT_TRUE(Leftovers().empty());
 }
 

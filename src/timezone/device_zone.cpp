@@ -6,6 +6,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "corba/string_manager.h"
 #include "osk_commdb_internal.h"
@@ -110,6 +111,8 @@ int COskCommDBInternal::GetZoneInfo(const std::list<unsigned int>& devIDs,
         if (n >= 1) {
             sql += " where dn in ( " + condition + " ) ";
         }
+        // Devices share a handful of zone texts: each is read once per call.
+        std::unordered_map<std::string, CZoneInfo> read_texts;
         return frame.ReadRows(
             conn, sql, "GetZoneInfo() failure!", COMMDB_HERE, [&](RWDBReader& reader) {
                 RWCString dn;
@@ -121,7 +124,11 @@ int COskCommDBInternal::GetZoneInfo(const std::list<unsigned int>& devIDs,
                                          dn.data());
                     return;
                 }
-                zones.emplace(id, commdb::ReadZoneString(m_objDebugKit, text.data()));
+                auto [known, added] = read_texts.try_emplace(text.data());
+                if (added) {
+                    known->second = commdb::ReadZoneString(m_objDebugKit, text.data());
+                }
+                zones.emplace(id, known->second);
             });
     });
 }

@@ -76,6 +76,20 @@ class BulkRows {
     // A NULL text reads as "".
     std::string Text(std::size_t column, std::size_t row) const;
     bool Failed() const { return !reader_.status().isValid(); }
+    // Hands every row of every fetch to row(rows, i); false when the reader
+    // is invalid or a fetch failed, also after some rows.
+    template <class Row>
+    bool ReadAll(Row&& row) {
+        if (!reader_.isValid()) {
+            return false;
+        }
+        while (const std::size_t n = Fetch()) {
+            for (std::size_t i = 0; i < n; ++i) {
+                row(static_cast<const BulkRows&>(*this), i);
+            }
+        }
+        return !Failed();
+    }
 
   private:
     RWDBBulkReader& reader_;
@@ -109,6 +123,21 @@ class CommDBFrame {
             GuardConn guard(conn, engine_.GetDBConnMgr(), form == commdb::LeaseForm::kFlagged);
             return conn == nullptr ? static_cast<int>(DBRC_FAILURE) : body(*conn);
         });
+    }
+
+    // The frame of a member that runs on its caller's connection: guard,
+    // DBRC_BAD_ARGUMENT for no connection, catch-all; body(RWDBConnection&)
+    // gives the member's result.
+    template <class Body>
+    int RunOnCaller(RWDBConnection* conn, const char* exception_text, Body&& body,
+                    commdb::ExceptionLog log = commdb::ExceptionLog::kError) {
+        if (!Ready()) {
+            return DBRC_FAILURE;
+        }
+        if (conn == nullptr) {
+            return DBRC_BAD_ARGUMENT;
+        }
+        return CatchAll(exception_text, log, [&] { return body(*conn); });
     }
 
     // A failed allocation gives DBRC_NO_MEMORY, any other exception
@@ -176,15 +205,8 @@ class CommDBFrame {
             return rc < 0 ? rc : static_cast<int>(DBRC_DB_ERROR);
         }
         commdb::BulkRows rows(reader, columns);
-        if (reader.isValid()) {
-            while (const std::size_t n = rows.Fetch()) {
-                for (std::size_t i = 0; i < n; ++i) {
-                    row(static_cast<const commdb::BulkRows&>(rows), i);
-                }
-            }
-            if (!rows.Failed()) {
-                return 0;
-            }
+        if (rows.ReadAll(row)) {
+            return 0;
         }
         LogFailure(reader_failure, sql, reader.status(), pos);
         return DBRC_DB_ERROR;
@@ -206,15 +228,8 @@ class CommDBFrame {
         }
         RWDBBulkReader reader = result.table().bulkReader(conn);
         commdb::BulkRows rows(reader, columns);
-        if (reader.isValid()) {
-            while (const std::size_t n = rows.Fetch()) {
-                for (std::size_t i = 0; i < n; ++i) {
-                    row(static_cast<const commdb::BulkRows&>(rows), i);
-                }
-            }
-            if (!rows.Failed()) {
-                return 0;
-            }
+        if (rows.ReadAll(row)) {
+            return 0;
         }
         Log(reader_text);
         PrintStatus(reader.status(), pos);

@@ -64,6 +64,12 @@ RWDBStatus SqliteConnection::BulkInsert(const std::string& table,
     }
     stmt.reset();
     if (status.isValid() && sqlite3_exec(db, kCommit, nullptr, nullptr, nullptr) == SQLITE_OK) {
+        // As on PostgreSQL: without statistics the planner takes a temp table
+        // of a few thousand ids for a large one and scans the real table once
+        // per statement instead of looking each id up.
+        if (table.rfind("\"#", 0) == 0) {
+            sqlite3_exec(db, ("ANALYZE " + table).c_str(), nullptr, nullptr, nullptr);
+        }
         return status;
     }
     if (status.isValid()) {
