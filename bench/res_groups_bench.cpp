@@ -325,7 +325,9 @@ void BM_ResGroupTree(benchmark::State& state, bool chain) {
     const int n = static_cast<int>(state.range(0));
     const std::map<int, _SResGroup> groups = Groups(n, chain);
     for (auto _ : state) {
+        state.PauseTiming();  // the caller's map, as AppendResGroupBySql leaves it
         std::map<int, _SResGroup> linked = groups;
+        state.ResumeTiming();
         facade->MakeResGroupTree(linked);
         auto root = std::make_unique<COskResGroup>(linked.at(1));
         ResGroupsTestAccess::ConvertMapToTree(*engine, linked, *root);
