@@ -1,6 +1,8 @@
 // The database kit against the raw drivers, side by side in one run:
 //   PointSelect   one row by key: kit executeSql + reader vs sqlite3
 //                 prepare/step/finalize or libpq PQexec, same SQL text
+//                 (PostgreSQL: the extended protocol in single-row mode, as
+//                 the kit sends it, is shown too)
 //   BulkRead      100k rows through a 200-row bulk reader vs a raw step loop
 //                 (PostgreSQL: single-row mode; PQexec of the whole result is
 //                 shown too, as the non-streaming bound)
@@ -258,6 +260,30 @@ void RawPostgresPointSelect(benchmark::State& state, RawPostgres* raw) {
     }
 }
 
+void RawPostgresPointSelectExtended(benchmark::State& state, RawPostgres* raw) {
+    int64_t i = 0;
+    std::string label;
+    for (auto _ : state) {
+        const std::string sql = kPointSql + PointKey(i++);
+        PQsendQueryParams(raw->conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        PQsetSingleRowMode(raw->conn);
+        int rows = 0;
+        while (PGresult* result = PQgetResult(raw->conn)) {
+            if (PQresultStatus(result) == PGRES_SINGLE_TUPLE) {
+                label.assign(PQgetvalue(result, 0, 0),
+                             static_cast<size_t>(PQgetlength(result, 0, 0)));
+                ++rows;
+            }
+            PQclear(result);
+        }
+        if (rows != 1) {
+            state.SkipWithError("no row");
+            break;
+        }
+        benchmark::DoNotOptimize(label.data());
+    }
+}
+
 void RawPostgresBulkRead(benchmark::State& state, RawPostgres* raw) {
     std::string label;
     for (auto _ : state) {
@@ -346,6 +372,8 @@ int main(int argc, char** argv) {
         pg_raw = std::make_unique<RawPostgres>(pg_kit->db->info());
         Register("PointSelect/postgresql/kit", KitPointSelect, pg_kit.get());
         Register("PointSelect/postgresql/raw", RawPostgresPointSelect, pg_raw.get());
+        Register("PointSelect/postgresql/raw_extended", RawPostgresPointSelectExtended,
+                 pg_raw.get());
         Register("BulkRead/postgresql/kit", KitBulkRead, pg_kit.get());
         Register("BulkRead/postgresql/raw", RawPostgresBulkRead, pg_raw.get());
         Register("BulkRead/postgresql/raw_whole_result", RawPostgresBulkReadWhole, pg_raw.get());

@@ -13,10 +13,13 @@
 namespace {
 
 constexpr std::string_view kTokens[] = {
-    "convert", "CONVERT", "(",  ")",        "int",   ",",        "'",        "''", "\"",    "#",
-    "##",      "..",      ".",  "create",   "table", "TABLE",    "in",       "IN", " ",     "\t",
-    "\n",      ";",       "--", "/*",       "*/",    "nvarchar", "NVARCHAR", "x",  "zemdb", "7",
-    "$",       "@",       "\\", "\xC3\xA9", "temp",  "drop",     "index",    "on",
+    "convert", "CONVERT", "(",  ")",  "int",      ",",        "'",
+    "''",      "\"",      "#",  "##", "..",       ".",        "create",
+    "table",   "TABLE",   "in", "IN", " ",        "\t",       "\n",
+    ";",       "--",      "/*", "*/", "nvarchar", "NVARCHAR", "x",
+    "zemdb",   "7",       "$",  "@",  "\\",       "\xC3\xA9", "temp",
+    "drop",    "index",   "on", "E",  "$$",       "$t$",      "[",
+    "]",       "`",       "\r", ":",  "if",       "exists",   std::string_view("\0", 1),
 };
 
 std::string FromTokens(const uint8_t* data, size_t size) {

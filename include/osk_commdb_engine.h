@@ -167,6 +167,29 @@ class COskCommDBEngine {
     int AdpLinkLRObj2LRDN(int objType, const std::string& obj, std::string& out);
 
     // ---- submap walks, submap ids and links ----
+    int GetSimNodesBySubmapIDRecursive(const std::string& submapID, std::list<SimNodeStruct>& out);
+    int GetNodesBySubmapIDRecursive(const std::string& submapID, std::list<NodeStruct>& nodes);
+    int GetParentSubmapsByNodeID(const std::string& nodeID, std::list<std::string>& submapIDs);
+    int GetSubmapIDsByParentSubmapIDRecursive(const std::string& submapID,
+                                              std::list<std::string>& submapIDs);
+    int GetChildIDsByParentSubmapIDRecursive(const std::string& submapID,
+                                             std::list<std::string>& submapIDs,
+                                             std::list<std::string>& containerIDs);
+    int GetALLChildsByParentSubmapIDRecursive(const std::string& submapID,
+                                              std::list<NodeStruct>& nodes,
+                                              std::list<SubmapStruct>& submaps);
+    int GetSubnetID(std::string& subnetID, const std::string& ipAddress,
+                    const std::string& subnetMask);
+    int GetSubmapIDByDev(unsigned int devID, std::list<std::string>& submapIDs);
+    int GetAllSubmapID(std::list<std::string>& submapIDs);
+    int GetOrphanSubnetIDByViewID(unsigned int viewID, std::list<std::string>& submapIDs);
+    int GetSubMapAndDevNodeInfoBySubmapID(std::string submapID, SubmapInfo& info);
+    int GetPhyLinksByViewID(unsigned int viewID, std::list<LinkStruct>& links);
+    int GetLinksByLinkID(std::list<std::string> linkIDs, std::list<LinkStruct>& links);
+    int GetBaseLink(_ETopoQueryMode mode, const std::string& key, std::list<LinkStruct>& links);
+    int GetPhyLinkAttr(const std::list<std::string>& linkIDs,
+                       std::map<std::string, std::list<LinkAttrStruct>>& attrs);
+    int GetLinkTypeByLinkTypeID(unsigned short typeID, LinkTypeStuct& type);
 
     // ---- device property records ----
     int GetDevProperty(const std::list<unsigned int>& ids, std::list<stDevProperty>& out);
@@ -177,6 +200,50 @@ class COskCommDBEngine {
     int GetDevPropertyEx(const std::list<unsigned int>& ids, std::list<stDevPropertyEx>& out);
 
     // ---- device searches, device-type catalogue, sysObjectID lookups ----
+    // Device ids by key; list members return the rows read, single-id members
+    // 1 or 0 (output untouched), DBRC_FAILURE on any failure.
+    int GetDevIDByAttrValue(int attrID, const std::string& value, std::list<unsigned int>& devids);
+    int GetDevIDByDevIPEx(const std::string& ip, std::list<unsigned int>& devids);
+    // The number of devices with that IP; devid takes the first.
+    int GetDevIDByDevIP(const std::string& ip, unsigned int& devid);
+    int GetDevIDByDevTypeID(unsigned short typeID, unsigned short versionID,
+                            std::list<unsigned int>& devids);
+    // typeID 0: every device.
+    int GetDevIDByDevTypeID(unsigned short typeID, std::list<unsigned int>& devids);
+    int GetDevIDByDaemonProcID(unsigned short procID, std::list<unsigned int>& devids);
+    int GetDevIDandStatusByDaemonProcID(unsigned short procID, std::list<DevStatus>& devs);
+    int GetDevIDByDevMAC(const std::string& mac, unsigned int& devid);
+    int GetDevIDByDevIPAndPort(const std::string& ip, unsigned int port, unsigned int& devid);
+    // The text's own % and _ stay wildcards. Rows are appended to what the list
+    // holds; a search without a match empties the list.
+    int GetDevIDByDevMACFuzzy(const std::string& text, std::list<unsigned int>& devids);
+    int GetDevIDByDevIPFuzzy(const std::string& text, std::list<unsigned int>& devids);
+    // Both ends included; first > last finds nothing.
+    int GetDevIDsInRange(unsigned int first, unsigned int last, std::list<unsigned int>& devids);
+    // The device-type catalogue.
+    int GetDevTypeInfoByTypeID(unsigned short typeID, DevTypeInfo& info);
+    // versionID -1: every version. Appends; a type without rows empties the list.
+    int GetDevTypeInfoByTypeID(unsigned short typeID, int versionID, std::list<DevTypeInfo>& infos);
+    int GetDevTypeInfo(std::list<DevTypeInfo>& infos);
+    int GetDaemonProcIDByDevTypeID(unsigned short typeID, unsigned short versionID,
+                                   unsigned short& procID);
+    int GetDaemonProcIDByDevTypeID(unsigned short typeID, unsigned short& procID);
+    int GetAllDaemonProcID(std::list<unsigned short>& procIDs);
+    // No id: every device whose version names a catalogue row.
+    int GetDaemonProcIDByDevID(const std::list<unsigned int>& devids,
+                               std::map<unsigned int, unsigned short>& procIDs);
+    int GetDaemonProcIDByDevID(unsigned int devid, unsigned short& procID);
+    // sysObjectIDs of devices, and the catalogue row that lists a sysObjectID.
+    int GetDevSysOID(unsigned int devid, std::string& sysOID);
+    // No id: every device.
+    int GetDevSysOID(const std::list<unsigned int>& devids,
+                     std::map<unsigned int, std::string>& sysOIDs);
+    int GetDevSysOIDAndProcID(const std::list<unsigned int>& devids, std::list<DevSimInfo>& devs);
+    int GetDaemonProcIDByDevSysOID(const std::string& sysOID, unsigned short& procID);
+    int GetDevTypeNameByDevSysOID(const std::string& sysOID, std::string& typeName);
+    int GetDevTypeIDByDevSysOID(const std::string& sysOID, unsigned short& typeID,
+                                unsigned short& versionID);
+    int GetDevTypeIDByDevSysOID(const std::string& sysOID, unsigned short& typeID);
 
     // ---- SNMP parameters and IP interface tables ----
     // Clear secrets reach the caller only in the records of out.

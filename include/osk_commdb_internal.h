@@ -196,6 +196,46 @@ class COskCommDBInternal : public COskDBEngine {
     int AdpLinkLRObj2LRDN(int objType, const std::string& obj, std::string& out);
 
     // ---- submap walks, submap ids and links ----
+    // The nodes held by a submap or any submap below it: GetQueryNodes's result,
+    // 0 when the id names nothing or only containers, or a negative code.
+    int GetNodesBySubmapIDRecursive(const std::string& submapID, std::list<NodeStruct>& nodes);
+    // Appends to out; the size of out, or the walk's negative code.
+    int GetSimNodesBySubmapIDRecursive(const std::string& submapID, std::list<SimNodeStruct>& out);
+    // Every submap and container below a submap, in submap-id order.
+    int GetChildIDsByParentSubmapIDRecursive(const std::string& submapID,
+                                             std::list<std::string>& submapIDs,
+                                             std::list<std::string>& containerIDs);
+    int GetSubmapIDsByParentSubmapIDRecursive(const std::string& submapID,
+                                              std::list<std::string>& submapIDs);
+    // Nodes and submap records below a submap: their total, or a negative code.
+    int GetALLChildsByParentSubmapIDRecursive(const std::string& submapID,
+                                              std::list<NodeStruct>& nodes,
+                                              std::list<SubmapStruct>& submaps);
+    int GetParentSubmapsByNodeID(const std::string& nodeID, std::list<std::string>& submapIDs);
+    // 1 and the subnet's submap id, 0 none, -1 failure.
+    int GetSubnetID(std::string& subnetID, const std::string& ipAddress,
+                    const std::string& subnetMask);
+    // -11 when the device id names no FDN.
+    int GetSubmapIDByDev(unsigned int devID, std::list<std::string>& submapIDs);
+    int GetAllSubmapID(std::list<std::string>& submapIDs);
+    // The submaps of a view that hold nothing and end no link.
+    int GetOrphanSubnetIDByViewID(unsigned int viewID, std::list<std::string>& submapIDs);
+    // Appends to info's lists; 0, or -1.
+    int GetSubMapAndDevNodeInfoBySubmapID(std::string submapID, SubmapInfo& info);
+    int GetPhyLinksByViewID(unsigned int viewID, std::list<LinkStruct>& links);
+    // 0 (the links are in the list), or a negative code.
+    int GetLinksByLinkID(std::list<std::string> linkIDs, std::list<LinkStruct>& links);
+    // Links by query mode: their number, or -1 (not initialised, no connection,
+    // exception), -2 (statement or reader), -11 (mode 4 node id without FDN,
+    // mode 2 id table). A failure leaves links empty.
+    int GetBaseLink(COskCommDBEngine::_ETopoQueryMode mode, const std::string& key,
+                    std::list<LinkStruct>& links);
+    // Adds the attributes of each link to attrs (entries already there stay):
+    // the number of entries, or -1.
+    int GetPhyLinkAttr(const std::list<std::string>& linkIDs,
+                       std::map<std::string, std::list<LinkAttrStruct>>& attrs);
+    // Writes the features found into type, clearing nothing: 0, or -1.
+    int GetLinkTypeByLinkTypeID(unsigned short typeID, LinkTypeStuct& type);
 
     // ---- device property records ----
     // Device ids: an empty list means every device. Each member clears its
@@ -208,6 +248,50 @@ class COskCommDBInternal : public COskDBEngine {
     int GetDevPropertyEx(const std::list<unsigned int>& ids, std::list<stDevPropertyEx>& out);
 
     // ---- device searches, device-type catalogue, sysObjectID lookups ----
+    // Device ids by key; list members return the rows read, single-id members
+    // 1 or 0 (output untouched), DBRC_FAILURE on any failure.
+    int GetDevIDByAttrValue(int attrID, const std::string& value, std::list<unsigned int>& devids);
+    int GetDevIDByDevIPEx(const std::string& ip, std::list<unsigned int>& devids);
+    // The number of devices with that IP; devid takes the first.
+    int GetDevIDByDevIP(const std::string& ip, unsigned int& devid);
+    int GetDevIDByDevTypeID(unsigned short typeID, unsigned short versionID,
+                            std::list<unsigned int>& devids);
+    // typeID 0: every device.
+    int GetDevIDByDevTypeID(unsigned short typeID, std::list<unsigned int>& devids);
+    int GetDevIDByDaemonProcID(unsigned short procID, std::list<unsigned int>& devids);
+    int GetDevIDandStatusByDaemonProcID(unsigned short procID, std::list<DevStatus>& devs);
+    int GetDevIDByDevMAC(const std::string& mac, unsigned int& devid);
+    int GetDevIDByDevIPAndPort(const std::string& ip, unsigned int port, unsigned int& devid);
+    // The text's own % and _ stay wildcards. Rows are appended to what the list
+    // holds; a search without a match empties the list.
+    int GetDevIDByDevMACFuzzy(const std::string& text, std::list<unsigned int>& devids);
+    int GetDevIDByDevIPFuzzy(const std::string& text, std::list<unsigned int>& devids);
+    // Both ends included; first > last finds nothing.
+    int GetDevIDsInRange(unsigned int first, unsigned int last, std::list<unsigned int>& devids);
+    // The device-type catalogue.
+    int GetDevTypeInfoByTypeID(unsigned short typeID, DevTypeInfo& info);
+    // versionID -1: every version. Appends; a type without rows empties the list.
+    int GetDevTypeInfoByTypeID(unsigned short typeID, int versionID, std::list<DevTypeInfo>& infos);
+    int GetDevTypeInfo(std::list<DevTypeInfo>& infos);
+    int GetDaemonProcIDByDevTypeID(unsigned short typeID, unsigned short versionID,
+                                   unsigned short& procID);
+    int GetDaemonProcIDByDevTypeID(unsigned short typeID, unsigned short& procID);
+    int GetAllDaemonProcID(std::list<unsigned short>& procIDs);
+    // No id: every device whose version names a catalogue row.
+    int GetDaemonProcIDByDevID(const std::list<unsigned int>& devids,
+                               std::map<unsigned int, unsigned short>& procIDs);
+    int GetDaemonProcIDByDevID(unsigned int devid, unsigned short& procID);
+    // sysObjectIDs of devices, and the catalogue row that lists a sysObjectID.
+    int GetDevSysOID(unsigned int devid, std::string& sysOID);
+    // No id: every device.
+    int GetDevSysOID(const std::list<unsigned int>& devids,
+                     std::map<unsigned int, std::string>& sysOIDs);
+    int GetDevSysOIDAndProcID(const std::list<unsigned int>& devids, std::list<DevSimInfo>& devs);
+    int GetDaemonProcIDByDevSysOID(const std::string& sysOID, unsigned short& procID);
+    int GetDevTypeNameByDevSysOID(const std::string& sysOID, std::string& typeName);
+    int GetDevTypeIDByDevSysOID(const std::string& sysOID, unsigned short& typeID,
+                                unsigned short& versionID);
+    int GetDevTypeIDByDevSysOID(const std::string& sysOID, unsigned short& typeID);
 
     // ---- SNMP parameters and IP interface tables ----
     // Clear secrets reach the caller only in the records of out.
@@ -379,6 +463,13 @@ class COskCommDBInternal : public COskDBEngine {
                        std::map<std::string, SubmapStruct>* snapshot);
 
     // ---- submap walks, submap ids and links (private) ----
+    friend struct WalksLinksTestAccess;  // tests reach the private members below
+    // GetBaseLink on the caller's connection (which must not be NULL: -11),
+    // so that the caller's temporary tables are in reach. No guard.
+    int GetBaseLink(COskCommDBEngine::_ETopoQueryMode mode, const std::string& key,
+                    std::list<LinkStruct>& links, RWDBConnection* conn);
+    int GetSubmapIDsByParentSubmapIDRecursiveEx(const std::string& submapID,
+                                                std::list<std::string>& submapIDs);
 
     // ---- device property records (private) ----
     // The attribute steps, on the caller's connection (which holds its id tables).
@@ -388,6 +479,9 @@ class COskCommDBInternal : public COskDBEngine {
                           std::map<int, stDevPropertyEx>& records, RWDBConnection* conn);
 
     // ---- device searches, device-type catalogue, sysObjectID lookups (private) ----
+    // Appends the pieces of text between separators; no empty last piece.
+    void OskCvtStringTostringList(const std::string& text, std::list<std::string>& pieces,
+                                  char separator);
 
     // ---- SNMP parameters and IP interface tables (private) ----
 

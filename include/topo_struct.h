@@ -94,3 +94,73 @@ struct SubmapTypeStruct {
 };
 
 // ---- links, link attributes, link types and submap details ----
+
+// A line on a view between two map objects (a TSLink row). A link end is a
+// node (type 0, named by node id) or a submap (type 1, named by submap id).
+struct LinkStruct {
+    int iObjID = 0;
+    std::string strLinkID;  // the link's FDN
+    std::string strLabel;
+    unsigned short usLinkType = 0;
+    std::string strLeftObjID;
+    unsigned short usLeftObjType = 0;
+    std::string strLeftReserved;
+    unsigned short usLeftReserved = 0;
+    std::string strRightObjID;
+    unsigned short usRightObjType = 0;
+    std::string strRightReserved;
+    unsigned short usRightReserved = 0;
+    unsigned short usAppProcID = 0;  // low 16 bits of iLinkPID
+    std::string strComment;
+    int iViewID = 0;
+    int iLinkPID = 0;  // the owning process; 0 as stored becomes the topology service's
+    int iLineWidth = 0;
+    int iLineType = 0;
+    int iDirection = 0;
+    int iLinkClass = 0;
+};
+
+// One free attribute of a link.
+struct LinkAttrStruct {
+    std::string strAttrValue;
+    int iAttrID = 0;
+};
+
+// The features of one link type.
+struct LinkTypeStuct {
+    unsigned short usTypeID = 0;
+    std::string strLabel;
+    int iClass = 0;
+    int iCreateByClient = 0;
+    std::string strSymbol;
+    int iProcID = 0;
+    int iIsMulti = 0;
+};
+
+// A child submap of the submap SubmapInfo describes.
+struct SubnetInfo {
+    std::string strParentSubmapID;
+    std::string strSubmapID;
+    std::string strLabel;
+    int iTypeID = 0;
+};
+
+// A node held by the submap SubmapInfo describes.
+struct DevNodeInfo {
+    unsigned int ulDevID = 0;
+    unsigned int ulDevTypeID = 0;
+    int iDevVersionID = 0;
+    std::string strLabel;
+    std::string strDevIPAddr;
+    std::string strSubmapID;  // the submap asked for
+};
+
+// One submap with its child submaps and its nodes.
+struct SubmapInfo {
+    std::string strParentSubmapID;
+    std::string strSubmapID;
+    std::string strLabel;
+    int iTypeID = 0;
+    std::list<SubnetInfo> lstSubnet;
+    std::list<DevNodeInfo> lstDevNode;
+};

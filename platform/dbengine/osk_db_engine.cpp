@@ -205,7 +205,7 @@ RWDBConnection* COskDBConnMgr::Ready(Slot& slot) {
         const auto now = Clock::now();
         const int max_age = Env().max_age_seconds.load();
         const int idle = Env().idle_seconds.load();
-        bool alive = slot.conn.IsAlive();
+        bool alive = slot.conn.IsAlive() && slot.conn.RestoreSession();
         if (alive && max_age > 0 && now - slot.opened > std::chrono::seconds(max_age)) {
             alive = false;
         }

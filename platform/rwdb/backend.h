@@ -57,6 +57,11 @@ class BackendConnection {
                                   size_t rows) = 0;
     virtual bool IsAlive() = 0;
     virtual bool Reconnect(RWDBStatus& status) = 0;
+    // Ends what a lease may have left on the session: an open transaction
+    // (rolled back) and changed settings the kit relies on. Free when there
+    // is nothing to undo; false with `status` when the session cannot be
+    // restored.
+    virtual bool RestoreSession(RWDBStatus& status) = 0;
     // See RWDBConnection::SetQueryTimeout; 0 is no bound.
     virtual void SetQueryTimeout(std::chrono::milliseconds timeout) = 0;
 };

@@ -1,6 +1,7 @@
 #include "rwdb/dialect.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace rwdb {
 namespace {
@@ -11,15 +12,19 @@ bool IsAlpha(char c) {
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
-// T-SQL name characters; bytes of UTF-8 sequences count as letters.
-bool IsNameStart(char c) {
-    return IsAlpha(c) || c == '_' || c == '@' || static_cast<unsigned char>(c) >= 0x80;
-}
-bool IsNameChar(char c) {
-    return IsNameStart(c) || IsDigit(c) || c == '$' || c == '#';
+bool IsHigh(char c) {
+    return static_cast<unsigned char>(c) >= 0x80;
 }
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+// Where both backends start and continue an identifier (bytes of UTF-8
+// sequences count as letters).
+bool IsIdentStart(char c) {
+    return IsAlpha(c) || c == '_' || IsHigh(c);
+}
+bool IsIdentChar(char c) {
+    return IsIdentStart(c) || IsDigit(c) || c == '$';
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -42,68 +47,152 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Lexes T-SQL the way the backend will lex the translation: every quoted run
+// and comment ends where the backend ends it, so that nothing is rewritten
+// inside what the backend reads as a literal or a comment.
 class Translator {
   public:
-    Translator(std::string_view in, Dialect dialect) : in_(in), dialect_(dialect) {
+    Translator(std::string_view in, Dialect dialect)
+        : in_(in), pg_(dialect == Dialect::kPostgres), dialect_(dialect) {
         out_.sql.reserve(in.size() + 16);
     }
 
     Translation Run() {
+        // Both drivers take C strings: the text would end at the NUL.
+        if (std::memchr(in_.data(), '\0', in_.size()) != nullptr) {
+            out_.error = "a NUL byte in the statement text";
+        }
         while (pos_ < in_.size() && out_.error.empty()) {
             Step();
         }
         if (!out_.error.empty()) {
             out_.sql.clear();
+            out_.created_temp.clear();
+            out_.dropped_temp.clear();
         }
         return std::move(out_);
     }
 
   private:
+    // The input holds no NUL, so '\0' marks the end.
     char At(size_t i) const { return i < in_.size() ? in_[i] : '\0'; }
-    size_t SkipSpace(size_t i) const {
-        while (i < in_.size() && IsSpace(in_[i])) {
-            ++i;
-        }
-        return i;
-    }
+
+    // T-SQL name characters: '#' continues a name, and on SQLite '@' starts
+    // one (its variables); PostgreSQL reads both as operators.
+    bool IsNameStart(char c) const { return IsIdentStart(c) || (!pg_ && c == '@'); }
+    bool IsNameChar(char c) const { return IsIdentChar(c) || (!pg_ && (c == '@' || c == '#')); }
+    // The end of the name or number run from i. On PostgreSQL '$' continues
+    // an identifier only: after a digit it starts a dollar quote or a
+    // parameter.
     size_t NameEnd(size_t i) const {
-        while (i < in_.size() && IsNameChar(in_[i])) {
+        const bool dollar = !pg_ || IsIdentStart(At(i));
+        while (i < in_.size() && IsNameChar(in_[i]) && (dollar || in_[i] != '$')) {
             ++i;
         }
         return i;
     }
-    void Copy(size_t end) {
-        out_.sql.append(in_.substr(pos_, end - pos_));
-        pos_ = end;
+
+    bool IsCommentStart(size_t i) const {
+        return (At(i) == '-' && At(i + 1) == '-') || (At(i) == '/' && At(i + 1) == '*');
     }
-    // End of a quoted run that starts at pos_ (doubled quotes stay inside); an
-    // unterminated one runs to the end and the backend reports it.
-    size_t QuotedEnd(char quote) const {
-        size_t i = pos_ + 1;
-        while (i < in_.size()) {
-            if (in_[i] == quote) {
-                if (At(i + 1) != quote) {
+    // The end of the comment at i; an unterminated one runs to the end.
+    size_t CommentEnd(size_t i) const {
+        if (At(i) == '-') {
+            // PostgreSQL also ends a line comment at CR.
+            while (i < in_.size() && in_[i] != '\n' && !(pg_ && in_[i] == '\r')) {
+                ++i;
+            }
+            return i;
+        }
+        // PostgreSQL nests block comments; SQLite ends one at the first "*/".
+        int depth = 1;
+        for (i += 2; i < in_.size(); ++i) {
+            if (in_[i] == '*' && At(i + 1) == '/') {
+                if (--depth == 0) {
+                    return i + 2;
+                }
+                ++i;
+            } else if (pg_ && in_[i] == '/' && At(i + 1) == '*') {
+                ++depth;
+                ++i;
+            }
+        }
+        return in_.size();
+    }
+    // Past blanks and comments.
+    size_t SkipBlank(size_t i) const {
+        for (;;) {
+            if (IsSpace(At(i))) {
+                ++i;
+            } else if (IsCommentStart(i)) {
+                i = CommentEnd(i);
+            } else {
+                return i;
+            }
+        }
+    }
+
+    // The end of a run quoted by `close` that opens at i (a doubled close
+    // stays inside; with `backslash`, so does any escaped byte). An
+    // unterminated run goes to the end and the backend reports it.
+    size_t QuotedEnd(size_t i, char close, bool backslash = false) const {
+        for (++i; i < in_.size(); ++i) {
+            if (backslash && in_[i] == '\\') {
+                ++i;
+            } else if (in_[i] == close) {
+                if (At(i + 1) != close || close == ']') {
                     return i + 1;
                 }
                 ++i;
             }
-            ++i;
         }
         return in_.size();
     }
-    size_t CommentEnd() const {
-        if (in_[pos_] == '-') {
-            size_t eol = in_.find('\n', pos_);
-            return eol == std::string_view::npos ? in_.size() : eol;
+    // PostgreSQL: the end of the $tag$...$tag$ string at i, or npos when the
+    // '$' there opens none.
+    size_t DollarQuoteEnd(size_t i) const {
+        size_t j = i + 1;
+        if (IsIdentStart(At(j))) {
+            while (IsIdentChar(At(j)) && At(j) != '$') {
+                ++j;
+            }
         }
-        size_t close = in_.find("*/", pos_ + 2);
-        return close == std::string_view::npos ? in_.size() : close + 2;
+        if (At(j) != '$') {
+            return std::string_view::npos;
+        }
+        const std::string_view tag = in_.substr(i, j + 1 - i);
+        const size_t close = in_.find(tag, j + 1);
+        return close == std::string_view::npos ? in_.size() : close + tag.size();
+    }
+    // SQLite: the end of the variable at i ($name, @name, :name), including
+    // the forms name::name and name(...) that SQLite reads as one token.
+    size_t VariableEnd(size_t i) const {
+        size_t j = i + 1;
+        for (;;) {
+            if (IsIdentChar(At(j))) {
+                ++j;
+            } else if (At(j) == ':' && At(j + 1) == ':') {
+                j += 2;
+            } else if (At(j) == '(' && j > i + 1) {
+                while (j < in_.size() && !IsSpace(in_[j]) && in_[j] != ')') {
+                    ++j;
+                }
+                return At(j) == ')' ? j + 1 : j;
+            } else {
+                return j;
+            }
+        }
+    }
+
+    void Copy(size_t end) {
+        out_.sql.append(in_.substr(pos_, end - pos_));
+        pos_ = end;
     }
 
     void Step() {
         const char c = in_[pos_];
-        if ((c == '-' && At(pos_ + 1) == '-') || (c == '/' && At(pos_ + 1) == '*')) {
-            Copy(CommentEnd());
+        if (IsCommentStart(pos_)) {
+            Copy(CommentEnd(pos_));
         } else if (IsSpace(c)) {
             Copy(pos_ + 1);
         } else if (ended_) {
@@ -112,23 +201,58 @@ class Translator {
             ended_ = true;
             Copy(pos_ + 1);
         } else if (c == '\'' || c == '"') {
-            Copy(QuotedEnd(c));
+            Copy(QuotedEnd(pos_, c));
+        } else if (!pg_ && c == '[') {
+            Copy(QuotedEnd(pos_, ']'));
+        } else if (!pg_ && c == '`') {
+            Copy(QuotedEnd(pos_, '`'));
         } else if (c == '#') {
             TempName();
+        } else if (pg_ && c == '$') {
+            Dollar();
+        } else if (!pg_ && (c == '$' || c == ':' || (c == '@' && IsIdentChar(At(pos_ + 1))))) {
+            Copy(VariableEnd(pos_));
         } else if (IsNameStart(c)) {
             Word();
-        } else if (IsDigit(c) || c == '$') {
-            // Numbers and the tails of names are copied whole, so that a word
-            // is only ever recognised at its start.
+        } else if (IsDigit(c)) {
+            // Numbers are copied whole, so that a word is only ever
+            // recognised at its start.
             Copy(NameEnd(pos_));
         } else {
             Copy(pos_ + 1);
         }
     }
 
-    // "#name" (or "##name") -> "\"#name\"".
+    void Dollar() {
+        const size_t quoted = DollarQuoteEnd(pos_);
+        if (quoted != std::string_view::npos) {
+            Copy(quoted);
+            return;
+        }
+        size_t end = pos_ + 1;  // $n, a parameter
+        while (IsDigit(At(end))) {
+            ++end;
+        }
+        Copy(end);
+    }
+
+    // The end of the "#name" or "##name" at i.
+    size_t TempNameEnd(size_t i) const {
+        i += At(i + 1) == '#' ? 2 : 1;
+        while (i < in_.size() && (IsNameChar(in_[i]) || in_[i] == '$')) {
+            ++i;
+        }
+        return i;
+    }
+    // The quoted form of the temp table name at i.
+    std::string TempNameAt(size_t i) const {
+        return '"' + std::string(in_.substr(i, TempNameEnd(i) - i)) + '"';
+    }
+
+    // "#name" -> "\"#name\"": quoted, so the backend reads it as the
+    // translator does.
     void TempName() {
-        const size_t end = NameEnd(pos_);
+        const size_t end = TempNameEnd(pos_);
         if (end == pos_ + 1) {
             Copy(end);
             return;
@@ -136,14 +260,18 @@ class Translator {
         if (!out_.sql.empty() && out_.sql.back() == '"') {
             out_.sql += ' ';  // "a""#b" would read as one name
         }
-        out_.sql += '"';
-        Copy(end);
-        out_.sql += '"';
+        out_.sql += TempNameAt(pos_);
+        pos_ = end;
     }
 
     void Word() {
         const size_t end = NameEnd(pos_);
         const std::string_view word = in_.substr(pos_, end - pos_);
+        if (pg_ && At(end) == '\'' && EqualsNoCase(word, "e")) {
+            // E'...': PostgreSQL's escape string, where a backslash escapes.
+            Copy(QuotedEnd(end, '\'', true));
+            return;
+        }
         // Part of a dotted name (t.in, nvarchar.x): a name, never a keyword.
         const bool dotted = (pos_ > 0 && in_[pos_ - 1] == '.') || At(end) == '.';
         const char next = At(end + 2);
@@ -167,14 +295,23 @@ class Translator {
                 out_.error = "an empty IN list is not allowed: in ( )";
                 return;
             }
-            if (EqualsNoCase(word, "create") && CreatesTempTable(end)) {
-                Copy(end);
-                out_.sql += " temp";
+            if (EqualsNoCase(word, "create")) {
+                const size_t name = TableNameAfter(end, false);
+                if (name != std::string_view::npos) {
+                    out_.created_temp = TempNameAt(name);
+                    Copy(end);
+                    out_.sql += " temp";
+                    return;
+                }
+            }
+            if (EqualsNoCase(word, "create") && !pg_ && QualifiedIndex(end)) {
                 return;
             }
-            if (EqualsNoCase(word, "create") && dialect_ == Dialect::kSqlite &&
-                QualifiedIndex(end)) {
-                return;
+            if (EqualsNoCase(word, "drop")) {
+                const size_t name = TableNameAfter(end, true);
+                if (name != std::string_view::npos) {
+                    out_.dropped_temp = TempNameAt(name);
+                }
             }
         }
         Copy(end);
@@ -183,16 +320,16 @@ class Translator {
     // convert ( int , x ) -> f( x ): the rest, x and the closing parenthesis,
     // is translated as usual.
     bool ConvertInt(size_t after_word) {
-        size_t i = SkipSpace(after_word);
+        size_t i = SkipBlank(after_word);
         if (At(i) != '(') {
             return false;
         }
-        i = SkipSpace(i + 1);
+        i = SkipBlank(i + 1);
         const size_t type_end = NameEnd(i);
         if (!EqualsNoCase(in_.substr(i, type_end - i), "int")) {
             return false;
         }
-        i = SkipSpace(type_end);
+        i = SkipBlank(type_end);
         if (At(i) != ',') {
             return false;
         }
@@ -202,56 +339,93 @@ class Translator {
         return true;
     }
 
+    // "( )" with only blanks or comments inside.
     bool EmptyList(size_t after_word) const {
-        const size_t open = SkipSpace(after_word);
-        return At(open) == '(' && At(SkipSpace(open + 1)) == ')';
+        const size_t open = SkipBlank(after_word);
+        return At(open) == '(' && At(SkipBlank(open + 1)) == ')';
     }
 
-    bool CreatesTempTable(size_t after_word) const {
-        const size_t table = SkipSpace(after_word);
+    // Where the "#name" of "create table #name" or "drop table [if exists]
+    // #name" starts, or npos.
+    size_t TableNameAfter(size_t after_word, bool if_exists) const {
+        const size_t table = SkipBlank(after_word);
         const size_t table_end = NameEnd(table);
         if (table == after_word || !EqualsNoCase(in_.substr(table, table_end - table), "table")) {
-            return false;
+            return std::string_view::npos;
         }
-        const size_t name = SkipSpace(table_end);
-        return name > table_end && At(name) == '#';
+        size_t name = SkipBlank(table_end);
+        if (if_exists) {
+            const size_t if_end = NameEnd(name);
+            const size_t exists = SkipBlank(if_end);
+            const size_t exists_end = NameEnd(exists);
+            if (EqualsNoCase(in_.substr(name, if_end - name), "if") &&
+                EqualsNoCase(in_.substr(exists, exists_end - exists), "exists")) {
+                name = SkipBlank(exists_end);
+            }
+        }
+        return name > table_end && At(name) == '#' ? name : std::string_view::npos;
     }
-
     // SQLite names the database on the index, not on its table:
     // create [unique] index ix on db..t(c) -> create [unique] index db.ix on t(c).
     bool QualifiedIndex(size_t after_word) {
-        size_t i = SkipSpace(after_word);
+        size_t i = SkipBlank(after_word);
         size_t word_end = NameEnd(i);
         if (EqualsNoCase(in_.substr(i, word_end - i), "unique")) {
-            i = SkipSpace(word_end);
+            i = SkipBlank(word_end);
             word_end = NameEnd(i);
         }
         if (!EqualsNoCase(in_.substr(i, word_end - i), "index")) {
             return false;
         }
-        const size_t index_begin = SkipSpace(word_end);
-        const size_t index_end = NameEnd(index_begin);
-        const size_t on = SkipSpace(index_end);
+        // Only the plain form the schema scripts write: identifiers, then "(".
+        // Anything else is left to the general rewriting, which stays stable.
+        const size_t index_begin = SkipBlank(word_end);
+        const size_t index_end = PlainNameEnd(index_begin);
+        const size_t on = SkipBlank(index_end);
         const size_t on_end = NameEnd(on);
-        const size_t db = SkipSpace(on_end);
-        const size_t db_end = NameEnd(db);
-        const size_t table_end = NameEnd(db_end + 2);
+        const size_t db = SkipBlank(on_end);
+        const size_t db_end = PlainNameEnd(db);
+        const size_t table = db_end + 2;
+        const size_t table_end = PlainNameEnd(table);
         if (index_begin == word_end || index_end == index_begin || on == index_end ||
-            !IsNameStart(At(index_begin)) || !EqualsNoCase(in_.substr(on, on_end - on), "on") ||
-            db == on_end || db_end == db || !IsNameStart(At(db)) || At(db_end) != '.' ||
-            At(db_end + 1) != '.' || !IsNameStart(At(db_end + 2))) {
+            !EqualsNoCase(in_.substr(on, on_end - on), "on") || db == on_end || db_end == db ||
+            At(db_end) != '.' || At(db_end + 1) != '.' || table_end == table ||
+            At(SkipBlank(table_end)) != '(' || IsRewrittenWord(index_begin, index_end) ||
+            IsRewrittenWord(db, db_end) || IsRewrittenWord(table, table_end)) {
             return false;
         }
         out_.sql += in_.substr(pos_, index_begin - pos_);
         out_.sql += in_.substr(db, db_end - db);
         out_.sql += '.';
         out_.sql += in_.substr(index_begin, db - index_begin);
-        out_.sql += in_.substr(db_end + 2, table_end - db_end - 2);
-        pos_ = table_end;
+        pos_ = table;  // the table name itself is read as any dotted name
         return true;
+    }
+    // A word the general rewriting acts on: moving it next to a '.' (or away
+    // from one) would change how a second translation reads it.
+    bool IsRewrittenWord(size_t begin, size_t end) const {
+        const std::string_view word = in_.substr(begin, end - begin);
+        for (const char* rewritten : {"convert", "nvarchar", "in", "create", "drop", "table"}) {
+            if (EqualsNoCase(word, rewritten)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The end of a plain identifier (a letter or '_', then letters, digits and
+    // '_') at i; i itself when there is none.
+    size_t PlainNameEnd(size_t i) const {
+        if (i >= in_.size() || !(IsAlpha(in_[i]) || in_[i] == '_')) {
+            return i;
+        }
+        while (i < in_.size() && (IsAlpha(in_[i]) || IsDigit(in_[i]) || in_[i] == '_')) {
+            ++i;
+        }
+        return i;
     }
 
     std::string_view in_;
+    bool pg_;
     Dialect dialect_;
     size_t pos_ = 0;
     bool ended_ = false;  // a ';' ended the statement: only blanks and comments may follow

@@ -30,12 +30,17 @@ const Case kCases[] = {
     {"CREATE UNIQUE INDEX ix ON  zemdb..t (a, b)", "CREATE UNIQUE INDEX zemdb.ix ON  t (a, b)",
      "CREATE UNIQUE INDEX ix ON  zemdb.t (a, b)"},
     {"create index ix on t(c)", "create index ix on t(c)", nullptr},
+    // Not a database and a table: left to the general rewriting, and stable.
+    {"create index ix on a..b..c(x)", "create index ix on a.b.c(x)", nullptr},
+    {"create index ix on x..nvarchar(c)", "create index ix on x.nvarchar(c)", nullptr},
+    {"create index ix on x..t", "create index ix on x.t", nullptr},
     {"drop table if exists #x", "drop table if exists \"#x\"", nullptr},
     {"drop table ##glob", "drop table \"##glob\"", nullptr},
     {"select x from t where id in (select id from #tbl_Tmp_DevID)",
      "select x from t where id in (select id from \"#tbl_Tmp_DevID\")", nullptr},
     {"create table zemdb..t(a int)", "create table zemdb.t(a int)", nullptr},
-    {"select a#b from t", "select a#b from t", nullptr},
+    // PostgreSQL reads '#' as an operator, so a name ends there.
+    {"select a#b from t", "select a#b from t", "select a\"#b\" from t"},
     {"select 1 from db..#x", "select 1 from db.\"#x\"", nullptr},
     {"select \"a\"#x", "select \"a\" \"#x\"", nullptr},  // '#' inside a name is the name's
     {"select 1 # 2", "select 1 # 2", nullptr},
@@ -76,6 +81,22 @@ const Case kCases[] = {
      nullptr},
     {"", "", nullptr},
     {"#", "#", nullptr},
+    // Each backend's own quoting and comments: nothing is rewritten inside what
+    // the backend reads as a literal or a comment, everything outside is.
+    {"select E'\\'', #x --'", "select E'\\'', #x --'", "select E'\\'', \"#x\" --'"},
+    {"select e'a\\\\', #x", "select e'a\\\\', \"#x\"", nullptr},
+    {"select $$ #x $$, #y", "select $$ \"#x\" $$, \"#y\"", "select $$ #x $$, \"#y\""},
+    {"select $t$ it's #x $t$, #y", "select $t$ it's #x $t$, #y", "select $t$ it's #x $t$, \"#y\""},
+    {"select $1, 2$$ #x $$", "select $1, 2$$ \"#x\" $$", "select $1, 2$$ #x $$"},
+    {"select @$$'$$, #x", "select @$$'$$, #x", "select @$$'$$, \"#x\""},
+    {"select /* a /* b */ #x */ #y", "select /* a /* b */ \"#x\" */ \"#y\"",
+     "select /* a /* b */ #x */ \"#y\""},
+    {"select 1 --c\r#x", "select 1 --c\r#x", "select 1 --c\r\"#x\""},
+    {"select [#x], [a..b] from #t", "select [#x], [a..b] from \"#t\"",
+     "select [\"#x\"], [a.b] from \"#t\""},
+    {"select `#x` from #t", "select `#x` from \"#t\"", "select `\"#x\"` from \"#t\""},
+    {"select $a(') from #t", "select $a(') from \"#t\"", "select $a(') from #t"},
+    {"select :b::c, #t", "select :b::c, \"#t\"", nullptr},
     // One statement, with or without its ';'.
     {"select 1; -- done\n", "select 1; -- done\n", nullptr},
     {"select 'a;b' from t ;  ", "select 'a;b' from t ;  ", nullptr},
@@ -106,11 +127,68 @@ TEST(TranslateRefusal, EmptyInListAndSecondStatementAreErrors) {
     for (const char* tsql :
          {"select a from t where id in ()", "where id IN (  )", "where id not in(\n)",
           "select 'x' from t where a in ( ) and b = 'in ()'", "select 1; select 2",
-          "select 'it''s'; drop table t", "select 1;;", "select 1; /* c */ x"}) {
+          "select 'it''s'; drop table t", "select 1;;", "select 1; /* c */ x",
+          "where id in (/* none */)", "where id in ( -- none\n )", "where id in(/**/ /**/)"}) {
         for (Dialect dialect : {Dialect::kSqlite, Dialect::kPostgres}) {
             const Translation t = TranslateSql(tsql, dialect);
             EXPECT_NE(t.error, "") << tsql;
             EXPECT_EQ(t.sql, "") << tsql;
+        }
+    }
+}
+
+TEST(TranslateRefusal, EachBackendSeesTheSecondStatementThatFollowsItsQuoting) {
+    struct Smuggled {
+        const char* tsql;
+        Dialect dialect;
+    };
+    for (const Smuggled& s : {
+             Smuggled{"select E'\\''; delete from t; --'", Dialect::kPostgres},
+             Smuggled{"select $$'$$; delete from t; --'", Dialect::kPostgres},
+             Smuggled{"select /* /* */ '*/; delete from t; --'", Dialect::kPostgres},
+             Smuggled{"select 1 --\r; delete from t", Dialect::kPostgres},
+             Smuggled{"select [']; delete from t; --'", Dialect::kSqlite},
+             Smuggled{"select $a(');delete(t)", Dialect::kSqlite},
+         }) {
+        const Translation t = TranslateSql(s.tsql, s.dialect);
+        EXPECT_NE(t.error.find("one statement"), std::string::npos) << s.tsql;
+    }
+}
+
+TEST(TranslateRefusal, NulByteAnywhere) {
+    for (const std::string& tsql :
+         {std::string("select 1\0", 9), std::string("select '\0'", 11),
+          std::string("\0select 1", 9), std::string("-- \0\nselect 1", 14)}) {
+        for (Dialect dialect : {Dialect::kSqlite, Dialect::kPostgres}) {
+            const Translation t = TranslateSql(tsql, dialect);
+            EXPECT_NE(t.error.find("NUL"), std::string::npos);
+            EXPECT_EQ(t.sql, "");
+        }
+    }
+}
+
+TEST(TranslateTempTables, NamesTheTableAStatementCreatesOrDrops) {
+    struct TempCase {
+        const char* tsql;
+        const char* created;
+        const char* dropped;
+    };
+    const TempCase cases[] = {
+        {"create table #ids(id int)", "\"#ids\"", ""},
+        {" CREATE /* c */ TABLE\n##g (id int)", "\"##g\"", ""},
+        {"drop table #ids", "", "\"#ids\""},
+        {"DROP TABLE IF EXISTS #ids", "", "\"#ids\""},
+        {"drop table zemdb..t", "", ""},
+        {"create table zemdb..t(a int)", "", ""},
+        {"insert into #ids values(1)", "", ""},
+        {"select 'create table #x'", "", ""},
+        {"create index i on #ids(id)", "", ""},
+    };
+    for (const TempCase& c : cases) {
+        for (Dialect dialect : {Dialect::kSqlite, Dialect::kPostgres}) {
+            const Translation t = TranslateSql(c.tsql, dialect);
+            EXPECT_EQ(t.created_temp, c.created) << c.tsql;
+            EXPECT_EQ(t.dropped_temp, c.dropped) << c.tsql;
         }
     }
 }

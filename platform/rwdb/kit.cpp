@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <variant>
 
@@ -140,7 +141,33 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
         if (result->cursor) {
             current_ = result;
         }
+        if (result->status.isValid()) {
+            if (!translated.created_temp.empty()) {
+                temp_tables_.insert(std::move(translated.created_temp));
+            }
+            if (!translated.dropped_temp.empty()) {
+                temp_tables_.erase(translated.dropped_temp);
+            }
+        }
         return result;
+    }
+
+    bool RestoreSession() {
+        CloseCurrent();
+        if (!backend_ || !backend_->RestoreSession(status_)) {
+            return false;
+        }
+        // After the rollback: an aborted transaction would refuse the drops.
+        while (!temp_tables_.empty()) {
+            RWDBStatus dropped;
+            backend_->Execute("drop table if exists " + *temp_tables_.begin(), dropped);
+            if (!dropped.isValid()) {
+                status_ = std::move(dropped);
+                return false;
+            }
+            temp_tables_.erase(temp_tables_.begin());
+        }
+        return true;
     }
 
     RWDBStatus BulkInsert(const std::string& table, const std::vector<BulkColumn>& columns,
@@ -163,6 +190,7 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
             status_ = OpenFault();
             return false;
         }
+        temp_tables_.clear();  // a new session has none
         if (backend_ && backend_->Reconnect(status_)) {
             return true;
         }
@@ -198,6 +226,8 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
     std::unique_ptr<BackendConnection> backend_;
     RWDBStatus status_;
     std::weak_ptr<ResultState> current_;  // the result whose rows may still stream
+    // "#" tables created through this session and not dropped (translated names).
+    std::set<std::string> temp_tables_;
     std::chrono::milliseconds timeout_{0};
 };
 
@@ -333,6 +363,15 @@ struct BulkInserterState {
                              " rows asked, a buffer has " + std::to_string(entries));
             }
         }
+        for (const BulkColumn& column : columns) {
+            for (size_t row = 0; column.texts && row < rows; ++row) {
+                if (!column.texts->isNull(row) &&
+                    (*column.texts)[row].std().find('\0') != std::string::npos) {
+                    return RWDBStatus(RWDBStatus::kRefused, "bulk inserter: a NUL byte in row " +
+                                                                std::to_string(row) + "'s text");
+                }
+            }
+        }
         return connection->BulkInsert(table, columns, rows);
     }
 };
@@ -451,6 +490,9 @@ bool RWDBConnection::IsAlive() const {
 }
 bool RWDBConnection::Reconnect() {
     return impl_ && impl_->Reconnect();
+}
+bool RWDBConnection::RestoreSession() {
+    return impl_ && impl_->RestoreSession();
 }
 void RWDBConnection::SetQueryTimeout(std::chrono::milliseconds timeout) {
     if (impl_) {

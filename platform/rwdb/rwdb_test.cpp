@@ -143,12 +143,22 @@ const ValueCase kValueCases[] = {
     {"convert_int", "select convert(int, 123)", "123"},
     {"convert_wide_int", "select convert(int, 3000000000)", std::nullopt},
     {"convert_in_expression", "select convert(int, '20') + 1", "21"},
+    {"convert_decimal_number", "select convert(int, 1.5)", "1"},
+    {"convert_negative_decimal", "select convert(int, -2.7)", "-2"},
+    {"convert_float", "select convert(int, cast(-7.9 as float))", "-7"},
+    {"convert_real", "select convert(int, cast(2.5 as real))", "2"},
+    {"convert_smallint", "select convert(int, cast(5 as smallint))", "5"},
+    {"convert_huge_float", "select convert(int, cast(1e300 as float))", std::nullopt},
+    {"convert_wide_decimal", "select convert(int, 3000000000.5)", std::nullopt},
+    {"convert_decimal_max", "select convert(int, 2147483647.9)", "2147483647"},
     {"literal_dots", "select 'zemdb..tbl'", "zemdb..tbl"},
     {"literal_hash", "select '#x and ##y'", "#x and ##y"},
     {"literal_quotes", "select 'it''s ''quoted'''", "it's 'quoted'"},
     {"literal_convert", "select 'convert(int, 1)'", "convert(int, 1)"},
     {"literal_empty_in", "select 'in ( )'", "in ( )"},
     {"literal_backslash", "select 'a\\b'", "a\\b"},
+    {"literal_semicolon", "select 'a;b' ;", "a;b"},
+    {"convert_then_semicolon", "select convert(int, ' 7 ');", "7"},
     {"equal_is_case_sensitive", "select count(*) from #s where v = 'ABC'", "0"},
     {"equal_matches_bytes", "select count(*) from #s where v = 'abc'", "1"},
     {"like_is_case_sensitive", "select count(*) from #s where v like 'A%'", "0"},
@@ -196,12 +206,89 @@ TEST_F(RwdbTest, TextSortsByBytes) {
 
 TEST_F(RwdbTest, EmptyInListIsRefused) {
     Run("create table #e(id int)");
-    const RWDBResult result = conn_.executeSql("select id from #e where id in ( )");
-    EXPECT_EQ(result.status().errorCode(), RWDBStatus::kRefused);
-    EXPECT_NE(result.status().message(), "");
-    RWDBReader reader = result.table().reader();
-    EXPECT_FALSE(reader.status().isValid());
-    EXPECT_EQ(reader(), nullptr);
+    for (const char* list : {"( )", "(/* none */)", "( -- none\n)"}) {
+        const RWDBResult result =
+            conn_.executeSql(std::string("select id from #e where id in ") + list);
+        EXPECT_EQ(result.status().errorCode(), RWDBStatus::kRefused) << list;
+        EXPECT_NE(result.status().message(), "");
+        RWDBReader reader = result.table().reader();
+        EXPECT_FALSE(reader.status().isValid());
+        EXPECT_EQ(reader(), nullptr);
+    }
+}
+
+// Statements whose quoting one backend reads differently from T-SQL: there
+// each carries a second statement and is refused; elsewhere the second one is
+// inside a literal or a comment. None may run it.
+TEST_F(RwdbTest, NoQuotingFormCarriesASecondStatement) {
+    struct Smuggled {
+        const char* backend;
+        const char* sql;
+    };
+    const Smuggled cases[] = {
+        {"postgresql", "select E'\\''; insert into zemdb.victim values(1); --'"},
+        {"postgresql", "select $$'$$; insert into zemdb.victim values(2); --'"},
+        {"postgresql", "select /* /* */ '*/; insert into zemdb.victim values(3); --'"},
+        {"postgresql", "select 1 --\r; insert into zemdb.victim values(4)"},
+        {"sqlite", "select [']; insert into zemdb.victim values(5); --'"},
+        {"sqlite", "select $a(');insert/**/into/**/zemdb.victim/**/values(6)"},
+    };
+    // The hidden statement is written as the backend runs it: nothing translates it.
+    Run("create table zemdb..victim(id int)");
+    for (const Smuggled& c : cases) {
+        const RWDBStatus status = conn_.executeSql(c.sql).status();
+        if (db_->backend() == c.backend) {
+            EXPECT_FALSE(status.isValid()) << c.sql;
+        }
+    }
+    EXPECT_EQ(Column("select count(*) from zemdb..victim"), std::vector<Cell>{"0"});
+}
+
+// What each backend reads as a literal, a comment or a name stays as it is.
+TEST_F(RwdbTest, NothingIsRewrittenInsideTheBackendsLiteralsAndComments) {
+    struct Case {
+        const char* backend;
+        const char* tsql;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"postgresql", "select E'it\\'s #x'", "it's #x"},
+        {"postgresql", "select $$ #x 'a' zemdb..t $$", " #x 'a' zemdb..t "},
+        {"postgresql", "select $q$ in () $q$", " in () "},
+        {"postgresql", "select /* /* */ #x */ 'kept'", "kept"},
+        {"sqlite", "select [#x] from #b", "5"},
+        {"sqlite", "select `#x` from #b", "5"},
+        {"", "select \"#x\" from #b", "5"},
+    };
+    Run("create table #b(\"#x\" int)");
+    Run("insert into #b values(5)");
+    for (const Case& c : cases) {
+        if (*c.backend == '\0' || db_->backend() == c.backend) {
+            EXPECT_EQ(Column(c.tsql), std::vector<Cell>{c.expected}) << c.tsql;
+        }
+    }
+}
+
+TEST_F(RwdbTest, NulBytesAreRefusedNotCut) {
+    Run("create table #t(v varchar(10))");
+    Run("insert into #t values('ab')");
+    // Cut at the NUL, each would be a valid statement with another meaning.
+    for (const std::string& sql : {std::string("select v from #t where v = 'ab'\0 and 1 = 0", 42),
+                                   std::string("select v from #t\0 where 1 = 0", 29)}) {
+        const RWDBResult result = conn_.executeSql(sql);
+        EXPECT_EQ(result.status().errorCode(), RWDBStatus::kRefused);
+        EXPECT_NE(result.status().message().find("NUL"), std::string::npos)
+            << result.status().message();
+    }
+    RWDBTBuffer<RWCString> texts(2);
+    texts[0] = "cd";
+    texts[1] = std::string("ab\0x", 4);
+    RWDBBulkInserter inserter = database_.table("#t").bulkInserter(conn_);
+    inserter << texts;
+    const RWDBStatus status = inserter.execute(2).status();
+    EXPECT_EQ(status.errorCode(), RWDBStatus::kRefused);
+    EXPECT_NE(status.message().find("NUL"), std::string::npos) << status.message();
+    EXPECT_EQ(Column("select v from #t"), std::vector<Cell>{"ab"});
 }
 
 TEST_F(RwdbTest, ReaderConvertsColumnsAndNulls) {
@@ -428,6 +515,7 @@ TEST_F(RwdbTest, FailuresReportTheBackendsText) {
         {"selec 1", "syntax error", "syntax error"},
         {"select x from zemdb..no_such_table", "no such table", "does not exist"},
         {"select 1; select 2", "one statement", "one statement"},
+        {"select \"no_such_name\"", "no such column", "does not exist"},
     };
     for (const Failure& f : failures) {
         const RWDBResult result = conn_.executeSql(f.tsql);
@@ -575,7 +663,132 @@ TEST_F(RwdbTest, ReconnectGivesAFreshSession) {
     EXPECT_EQ(Column("select convert(int, ' 3')"), std::vector<Cell>{"3"});
 }
 
+// What one lease may leave on a session, and what the next lease finds.
+TEST_F(RwdbTest, RestoreSessionUndoesWhatALeaseLeft) {
+    struct Case {
+        const char* name;
+        bool postgres_only;
+        std::vector<const char*> left;  // may fail: a failed query leaves things too
+        const char* redo;               // must work again after the restore, or null
+        const char* check;
+        Cell expected;
+    };
+    const Case cases[] = {
+        {"open_transaction",
+         false,
+         {"begin", "insert into zemdb..kept values(1)"},
+         nullptr,
+         "select count(*) from zemdb..kept",
+         "0"},
+        {"failed_transaction", true, {"begin", "select 1/0"}, nullptr, "select 1", "1"},
+        {"temp_table_of_a_failed_query",
+         false,
+         {"create table #left(c int)", "insert into #left values(1)", "select nope from #left"},
+         "create table #left(c int)",
+         "select count(*) from #left",
+         "0"},
+        {"temp_table_in_open_transaction",
+         false,
+         {"begin", "create table #inside(c int)"},
+         "create table #inside(c int)",
+         "select count(*) from #inside",
+         "0"},
+        {"escaping_off",
+         true,
+         {"set standard_conforming_strings = off"},
+         nullptr,
+         "select 'a\\b'",
+         "a\\b"},
+        {"escaping_off_by_function",
+         true,
+         {"select set_config('standard_conforming_strings', 'off', false)"},
+         nullptr,
+         "select 'a\\b'",
+         "a\\b"},
+        {"client_encoding",
+         true,
+         {"set client_encoding = 'LATIN1'"},
+         nullptr,
+         "select length('\xC3\xA9')",
+         "1"},
+        // SQLite's own settings (PostgreSQL refuses both statements).
+        {"like_case_insensitive",
+         false,
+         {"PRAGMA case_sensitive_like = OFF"},
+         nullptr,
+         "select count(*) from zemdb..kept where 'A' like 'a'",
+         "0"},
+        {"database_detached",
+         false,
+         {"DETACH DATABASE zemdb"},
+         nullptr,
+         "select count(*) from zemdb..kept",
+         "0"},
+    };
+    Run("create table zemdb..kept(id int)");
+    for (const Case& c : cases) {
+        if (c.postgres_only && !postgres()) {
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        for (const char* sql : c.left) {
+            conn_.executeSql(sql);
+        }
+        ASSERT_TRUE(conn_.RestoreSession()) << conn_.status().message();
+        if (c.redo) {
+            Run(c.redo);
+        }
+        EXPECT_EQ(Column(c.check), std::vector<Cell>{c.expected});
+    }
+    // Nothing left to undo: still fine, and the statements after it run.
+    EXPECT_TRUE(conn_.RestoreSession());
+    EXPECT_TRUE(conn_.RestoreSession());
+    EXPECT_EQ(Column("select 1"), std::vector<Cell>{"1"});
+}
+
 // PostgreSQL only from here: the server is a separate process.
+
+TEST_F(RwdbTest, StatementEndedByTheServerReportsNotConnected) {
+    if (!postgres()) {
+        GTEST_SKIP() << "an embedded database has no server to end a statement";
+    }
+    RWDBConnection admin = database_.connection();
+    auto terminate = [&](const std::string& pid) {
+        Run(admin, "select pg_terminate_backend(" + pid + ")");
+    };
+    {
+        // In mid-stream: rows arrive one by one, then the session ends.
+        RWDBConnection conn = database_.connection();
+        const std::string pid = *Column(conn, "select pg_backend_pid()").at(0);
+        RWDBReader reader =
+            conn.executeSql("select g, pg_sleep(0.01) from generate_series(1, 3000) g")
+                .table()
+                .reader();
+        ASSERT_NE(reader(), nullptr) << reader.status().message();
+        terminate(pid);
+        while (reader()) {
+        }
+        EXPECT_EQ(reader.status().errorCode(), RWDBStatus::kNotConnected)
+            << reader.status().message();
+    }
+    {
+        // Before its first row.
+        RWDBConnection conn = database_.connection();
+        const std::string pid = *Column(conn, "select pg_backend_pid()").at(0);
+        std::thread killer([&] {
+            const std::string sleeping =
+                "select count(*) from pg_stat_activity where pid = " + pid +
+                " and wait_event = 'PgSleep'";
+            for (int i = 0; i < 500 && Column(admin, sleeping) != std::vector<Cell>{"1"}; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            terminate(pid);
+        });
+        const RWDBStatus status = conn.executeSql("select pg_sleep(30)").status();
+        killer.join();
+        EXPECT_EQ(status.errorCode(), RWDBStatus::kNotConnected) << status.message();
+    }
+}
 
 TEST_F(RwdbTest, KilledServerSessionIsSeenAndRepaired) {
     if (!postgres()) {

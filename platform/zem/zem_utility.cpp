@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "settings/norv_setting.h"
+
 namespace {
 
 constexpr char kLikeEscape = '\\';
@@ -130,4 +132,11 @@ int ZEMUtility::CvtString2List(const std::string& text, std::list<std::string>& 
         begin = end + sep.size();
     }
     return static_cast<int>(out.size());
+}
+
+int ZEMUtility::getProcID(ESvcType type) {
+    int proc_id = 0;
+    NORVSetting::Setting::instance()->getParamValue(
+        "/norv/zem/svcprocid/" + std::to_string(static_cast<int>(type)), proc_id);
+    return proc_id;
 }

@@ -4,6 +4,7 @@
 
 #include <ace/Time_Value.h>
 
+#include "device/dev_sql.h"
 #include "osk_commdb_internal.h"
 #include "tmapi/query_frame.h"
 #include "win/win_compat.h"
@@ -15,37 +16,21 @@ using commdb::SqlInt;
 
 namespace {
 
-constexpr int kDevice = 1;  // maintype of a device
+using commdb::device::FirstRow;
+using commdb::device::kAttrVersion;
+using commdb::device::kDevice;
+using commdb::device::ReadValuesByDevice;
+using commdb::device::Texts;
 constexpr int kAttrIP = 1;
 constexpr int kAttrMAC = 20;
-constexpr int kAttrVersion = 31;
 constexpr int kAttrDetailVersion = 83;
 constexpr int kAttempts = 3;
 
 // A device's catalogue row, found through its version attribute.
 std::string TypeJoinTail(COskCommDBInternal& engine, unsigned int devid) {
-    return FormatSql(
-        " from %s b, %s c where b.devid = %d and b.maintype = %d and b.subtype = c.DevTypeID and "
-        "b.attrid = %d and convert(int, b.value) = c.DevVersionID",
-        engine.GetFullName("tbl_ResAttr").c_str(), engine.GetFullName("tbl_DevType").c_str(),
-        SqlInt(devid), kDevice, kAttrVersion);
-}
-
-// The member's texts: "<name>() failure!" and "<name>() error! ".
-struct Texts {
-    const char* failure;
-    const char* error;
-};
-
-// The first row of the statement sql() builds, handed to row(reader): 1 when
-// there was one, 0 when not, DBRC_FAILURE after the member's failure or
-// exception texts.
-template <class Sql, class Row>
-int FirstRow(COskCommDBInternal& engine, Texts texts, Sql&& sql, Row&& row) {
-    CommDBFrame frame(engine);
-    return frame.Run(LeaseForm::kFlagged, texts.error, [&](RWDBConnection& conn) {
-        return frame.ReadRows(conn, sql(), texts.failure, COMMDB_HERE, row, 1);
-    });
+    return commdb::device::TypeJoinFrom(engine) +
+           FormatSql("b.devid = %d and b.maintype = %d and ", SqlInt(devid), kDevice) +
+           commdb::device::kTypeJoinCondition;
 }
 
 // One text column into out.
@@ -87,47 +72,6 @@ int WithRetries(COskCommDBInternal& engine, const char* exception_text, Attempt&
         }
     }
     return DBRC_FAILURE;
-}
-
-// Rows of (device id, value) into out, the first value per device, keeping
-// only the wanted devices (all when none is named). sql() builds the
-// statement and fills wanted. A failure leaves out empty; a caught exception
-// is logged with the statement's status.
-template <class Sql>
-int ReadValuesByDevice(COskCommDBInternal& engine, LeaseForm form, Sql&& sql,
-                       const commdb::OnFailure& on_failure, const char* exception_text,
-                       std::map<unsigned int, std::string>& out) {
-    CommDBFrame frame(engine);
-    return frame.Run(form, exception_text, [&](RWDBConnection& conn) {
-        out.clear();
-        RWDBResult result;
-        try {
-            std::set<unsigned int> wanted;
-            const std::string text = sql(wanted);
-            const int rc = frame.ReadRows(
-                conn, text, on_failure, COMMDB_HERE,
-                [&](RWDBReader& reader) {
-                    unsigned int id = 0;
-                    RWCString value;
-                    reader >> id >> value;
-                    if (wanted.empty() || wanted.count(id) != 0) {
-                        out.emplace(id, value.std());
-                    }
-                },
-                std::numeric_limits<std::size_t>::max(), &result);
-            if (rc < 0) {
-                out.clear();
-                return rc;
-            }
-            return static_cast<int>(out.size());
-        } catch (const std::bad_alloc&) {
-            throw;  // the frame's catch-all tells it as such
-        } catch (...) {
-            frame.Log(exception_text);
-            frame.PrintStatus(result.status(), COMMDB_HERE);
-            return static_cast<int>(DBRC_FAILURE);
-        }
-    });
 }
 
 }  // namespace
@@ -173,26 +117,22 @@ int COskCommDBInternal::GetDevTypeIDByDevID(unsigned int devid, unsigned short& 
 int COskCommDBInternal::GetDevIPByDevID(unsigned int devid, std::string& ip) {
     return WithRetries(
         *this, "GetDevIPByDevID() error! ", [&](RWDBConnection& conn, CommDBFrame& frame) {
-            const std::string sql = FormatSql(
-                "select value as ipaddr from %s where attrid = %d and devid = %d and maintype = %d",
-                GetFullName("tbl_ResAttr").c_str(), kAttrIP, SqlInt(devid), kDevice);
-            RWDBResult result;
-            try {
-                return frame.ReadRows(
-                    conn, sql, commdb::OnFailure("GetDevIPByDevID() failure!", false), COMMDB_HERE,
-                    [&](RWDBReader& reader) {
-                        RWCString value;
-                        reader >> value;
-                        ip = value.std();
-                    },
-                    1, &result);
-            } catch (const std::bad_alloc&) {
-                throw;
-            } catch (...) {
-                frame.Log("GetDevIPByDevID() error! ");
-                frame.PrintStatus(result.status(), COMMDB_HERE);
-                return static_cast<int>(DBRC_FAILURE);
-            }
+            return commdb::device::StatusOnException(
+                frame, "GetDevIPByDevID() error! ", [&](RWDBResult& result) {
+                    const std::string sql = FormatSql(
+                        "select value as ipaddr from %s where attrid = %d and devid = %d and "
+                        "maintype = %d",
+                        GetFullName("tbl_ResAttr").c_str(), kAttrIP, SqlInt(devid), kDevice);
+                    return frame.ReadRows(
+                        conn, sql, commdb::OnFailure("GetDevIPByDevID() failure!", false),
+                        COMMDB_HERE,
+                        [&](RWDBReader& reader) {
+                            RWCString value;
+                            reader >> value;
+                            ip = value.std();
+                        },
+                        1, &result);
+                });
         });
 }
 

@@ -170,10 +170,13 @@ TEST_F(SnmpTest, IdListsAndTheirTable) {
         {{}, {1, 2, 2, 5, 7, 20, 21, 4294967295u}},
     };
     // A table an earlier call left on the connection is no obstacle, and is gone after.
+    // (Made in the backend's own form: a lease drops the "#" tables the kit saw made.)
     COskCommDBInternal* engine =
         COskCommDBInternal::Instance(COskCommDBInternal::GetModuleName(), 3);
     RWDBConnection* conn = engine->GetDBConnMgr()->Lease();
-    ASSERT_TRUE(conn->executeSql("create table #GDevSNMPPara(dn varchar(255))").status().isValid());
+    ASSERT_TRUE(conn->executeSql("create temp table \"#GDevSNMPPara\"(dn varchar(255))")
+                    .status()
+                    .isValid());
     engine->GetDBConnMgr()->Release(conn);
     ASSERT_TRUE(TempTableExists("#GDevSNMPPara"));
     for (const Case& c : cases) {

@@ -164,7 +164,8 @@ TEST_F(DeviceZones, DatabaseFailures) {
 
     // Each statement of the list reader (drop, create, select, drop) failing
     // or throwing in turn: a failed fill or select fails the member, and the
-    // temporary table goes all the same. A failed drop changes no result.
+    // temporary table goes all the same. A failed drop changes no result, and
+    // the next lease drops the table it left.
     for (int nth = 1; nth <= 4; ++nth) {
         for (const bool throws : {false, true}) {
             zones.clear();
@@ -174,7 +175,7 @@ TEST_F(DeviceZones, DatabaseFailures) {
             const bool reads = nth == 4 || (nth == 1 && !throws);
             EXPECT_EQ(rows, reads ? 2 : DBRC_FAILURE) << nth << throws;
             EXPECT_EQ(zones.size(), reads ? 2u : 0u) << nth << throws;
-            EXPECT_EQ(TempTableLeft(), nth == 4) << nth << throws;
+            EXPECT_FALSE(TempTableLeft()) << nth << throws;
         }
     }
     EXPECT_TRUE(capture.Contains("GetZoneInfo() error! "));

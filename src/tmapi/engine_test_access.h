@@ -31,6 +31,10 @@ struct CommDBInternalTestAccess {
                                const RWCString& table, const std::list<_ResIdentifier>& values) {
         return e.BulkInsertToTbl(conn, table, values);
     }
+    static void OskCvtStringTostringList(COskCommDBInternal& e, const std::string& text,
+                                         std::list<std::string>& pieces, char separator) {
+        e.OskCvtStringTostringList(text, pieces, separator);
+    }
     static void DropTempTable(COskCommDBInternal& e, const RWDBConnection& conn,
                               const RWCString& table) {
         e.DropTempTable(conn, table);

@@ -458,6 +458,83 @@ int COskCommDBEngine::AdpLinkLRObj2LRDN(int objType, const std::string& obj, std
 
 // ---- submap walks, submap ids and links ----
 
+int COskCommDBEngine::GetSimNodesBySubmapIDRecursive(const std::string& submapID,
+                                                     std::list<SimNodeStruct>& out) {
+    return Engine()->GetSimNodesBySubmapIDRecursive(submapID, out);
+}
+
+int COskCommDBEngine::GetNodesBySubmapIDRecursive(const std::string& submapID,
+                                                  std::list<NodeStruct>& nodes) {
+    return Engine()->GetNodesBySubmapIDRecursive(submapID, nodes);
+}
+
+int COskCommDBEngine::GetParentSubmapsByNodeID(const std::string& nodeID,
+                                               std::list<std::string>& submapIDs) {
+    return Engine()->GetParentSubmapsByNodeID(nodeID, submapIDs);
+}
+
+int COskCommDBEngine::GetSubmapIDsByParentSubmapIDRecursive(const std::string& submapID,
+                                                            std::list<std::string>& submapIDs) {
+    return Engine()->GetSubmapIDsByParentSubmapIDRecursive(submapID, submapIDs);
+}
+
+int COskCommDBEngine::GetChildIDsByParentSubmapIDRecursive(const std::string& submapID,
+                                                           std::list<std::string>& submapIDs,
+                                                           std::list<std::string>& containerIDs) {
+    return Engine()->GetChildIDsByParentSubmapIDRecursive(submapID, submapIDs, containerIDs);
+}
+
+int COskCommDBEngine::GetALLChildsByParentSubmapIDRecursive(const std::string& submapID,
+                                                            std::list<NodeStruct>& nodes,
+                                                            std::list<SubmapStruct>& submaps) {
+    return Engine()->GetALLChildsByParentSubmapIDRecursive(submapID, nodes, submaps);
+}
+
+int COskCommDBEngine::GetSubnetID(std::string& subnetID, const std::string& ipAddress,
+                                  const std::string& subnetMask) {
+    return Engine()->GetSubnetID(subnetID, ipAddress, subnetMask);
+}
+
+int COskCommDBEngine::GetSubmapIDByDev(unsigned int devID, std::list<std::string>& submapIDs) {
+    return Engine()->GetSubmapIDByDev(devID, submapIDs);
+}
+
+int COskCommDBEngine::GetAllSubmapID(std::list<std::string>& submapIDs) {
+    return Engine()->GetAllSubmapID(submapIDs);
+}
+
+int COskCommDBEngine::GetOrphanSubnetIDByViewID(unsigned int viewID,
+                                                std::list<std::string>& submapIDs) {
+    return Engine()->GetOrphanSubnetIDByViewID(viewID, submapIDs);
+}
+
+int COskCommDBEngine::GetSubMapAndDevNodeInfoBySubmapID(std::string submapID, SubmapInfo& info) {
+    return Engine()->GetSubMapAndDevNodeInfoBySubmapID(submapID, info);
+}
+
+int COskCommDBEngine::GetPhyLinksByViewID(unsigned int viewID, std::list<LinkStruct>& links) {
+    return Engine()->GetPhyLinksByViewID(viewID, links);
+}
+
+int COskCommDBEngine::GetLinksByLinkID(std::list<std::string> linkIDs,
+                                       std::list<LinkStruct>& links) {
+    return Engine()->GetLinksByLinkID(linkIDs, links);
+}
+
+int COskCommDBEngine::GetBaseLink(_ETopoQueryMode mode, const std::string& key,
+                                  std::list<LinkStruct>& links) {
+    return Engine()->GetBaseLink(mode, key, links);
+}
+
+int COskCommDBEngine::GetPhyLinkAttr(const std::list<std::string>& linkIDs,
+                                     std::map<std::string, std::list<LinkAttrStruct>>& attrs) {
+    return Engine()->GetPhyLinkAttr(linkIDs, attrs);
+}
+
+int COskCommDBEngine::GetLinkTypeByLinkTypeID(unsigned short typeID, LinkTypeStuct& type) {
+    return Engine()->GetLinkTypeByLinkTypeID(typeID, type);
+}
+
 // ---- device property records ----
 
 int COskCommDBEngine::GetDevProperty(const std::list<unsigned int>& ids,
@@ -482,6 +559,129 @@ int COskCommDBEngine::GetDevPropertyEx(const std::list<unsigned int>& ids,
 }
 
 // ---- device searches, device-type catalogue, sysObjectID lookups ----
+
+int COskCommDBEngine::GetDevIDByAttrValue(int attrID, const std::string& value,
+                                          std::list<unsigned int>& devids) {
+    return Engine()->GetDevIDByAttrValue(attrID, value, devids);
+}
+
+int COskCommDBEngine::GetDevIDByDevIPEx(const std::string& ip, std::list<unsigned int>& devids) {
+    return Engine()->GetDevIDByDevIPEx(ip, devids);
+}
+
+int COskCommDBEngine::GetDevIDByDevIP(const std::string& ip, unsigned int& devid) {
+    return Engine()->GetDevIDByDevIP(ip, devid);
+}
+
+int COskCommDBEngine::GetDevIDByDevTypeID(unsigned short typeID, unsigned short versionID,
+                                          std::list<unsigned int>& devids) {
+    return Engine()->GetDevIDByDevTypeID(typeID, versionID, devids);
+}
+
+int COskCommDBEngine::GetDevIDByDevTypeID(unsigned short typeID, std::list<unsigned int>& devids) {
+    return Engine()->GetDevIDByDevTypeID(typeID, devids);
+}
+
+int COskCommDBEngine::GetDevIDByDaemonProcID(unsigned short procID,
+                                             std::list<unsigned int>& devids) {
+    return Engine()->GetDevIDByDaemonProcID(procID, devids);
+}
+
+int COskCommDBEngine::GetDevIDandStatusByDaemonProcID(unsigned short procID,
+                                                      std::list<DevStatus>& devs) {
+    return Engine()->GetDevIDandStatusByDaemonProcID(procID, devs);
+}
+
+int COskCommDBEngine::GetDevIDByDevMAC(const std::string& mac, unsigned int& devid) {
+    return Engine()->GetDevIDByDevMAC(mac, devid);
+}
+
+int COskCommDBEngine::GetDevIDByDevIPAndPort(const std::string& ip, unsigned int port,
+                                             unsigned int& devid) {
+    return Engine()->GetDevIDByDevIPAndPort(ip, port, devid);
+}
+
+int COskCommDBEngine::GetDevIDByDevMACFuzzy(const std::string& text,
+                                            std::list<unsigned int>& devids) {
+    return Engine()->GetDevIDByDevMACFuzzy(text, devids);
+}
+
+int COskCommDBEngine::GetDevIDByDevIPFuzzy(const std::string& text,
+                                           std::list<unsigned int>& devids) {
+    return Engine()->GetDevIDByDevIPFuzzy(text, devids);
+}
+
+int COskCommDBEngine::GetDevIDsInRange(unsigned int first, unsigned int last,
+                                       std::list<unsigned int>& devids) {
+    return Engine()->GetDevIDsInRange(first, last, devids);
+}
+
+int COskCommDBEngine::GetDevTypeInfoByTypeID(unsigned short typeID, DevTypeInfo& info) {
+    return Engine()->GetDevTypeInfoByTypeID(typeID, info);
+}
+
+int COskCommDBEngine::GetDevTypeInfoByTypeID(unsigned short typeID, int versionID,
+                                             std::list<DevTypeInfo>& infos) {
+    return Engine()->GetDevTypeInfoByTypeID(typeID, versionID, infos);
+}
+
+int COskCommDBEngine::GetDevTypeInfo(std::list<DevTypeInfo>& infos) {
+    return Engine()->GetDevTypeInfo(infos);
+}
+
+int COskCommDBEngine::GetDaemonProcIDByDevTypeID(unsigned short typeID, unsigned short versionID,
+                                                 unsigned short& procID) {
+    return Engine()->GetDaemonProcIDByDevTypeID(typeID, versionID, procID);
+}
+
+int COskCommDBEngine::GetDaemonProcIDByDevTypeID(unsigned short typeID, unsigned short& procID) {
+    return Engine()->GetDaemonProcIDByDevTypeID(typeID, procID);
+}
+
+int COskCommDBEngine::GetAllDaemonProcID(std::list<unsigned short>& procIDs) {
+    return Engine()->GetAllDaemonProcID(procIDs);
+}
+
+int COskCommDBEngine::GetDaemonProcIDByDevID(const std::list<unsigned int>& devids,
+                                             std::map<unsigned int, unsigned short>& procIDs) {
+    return Engine()->GetDaemonProcIDByDevID(devids, procIDs);
+}
+
+int COskCommDBEngine::GetDaemonProcIDByDevID(unsigned int devid, unsigned short& procID) {
+    return Engine()->GetDaemonProcIDByDevID(devid, procID);
+}
+
+int COskCommDBEngine::GetDevSysOID(unsigned int devid, std::string& sysOID) {
+    return Engine()->GetDevSysOID(devid, sysOID);
+}
+
+int COskCommDBEngine::GetDevSysOID(const std::list<unsigned int>& devids,
+                                   std::map<unsigned int, std::string>& sysOIDs) {
+    return Engine()->GetDevSysOID(devids, sysOIDs);
+}
+
+int COskCommDBEngine::GetDevSysOIDAndProcID(const std::list<unsigned int>& devids,
+                                            std::list<DevSimInfo>& devs) {
+    return Engine()->GetDevSysOIDAndProcID(devids, devs);
+}
+
+int COskCommDBEngine::GetDaemonProcIDByDevSysOID(const std::string& sysOID,
+                                                 unsigned short& procID) {
+    return Engine()->GetDaemonProcIDByDevSysOID(sysOID, procID);
+}
+
+int COskCommDBEngine::GetDevTypeNameByDevSysOID(const std::string& sysOID, std::string& typeName) {
+    return Engine()->GetDevTypeNameByDevSysOID(sysOID, typeName);
+}
+
+int COskCommDBEngine::GetDevTypeIDByDevSysOID(const std::string& sysOID, unsigned short& typeID,
+                                              unsigned short& versionID) {
+    return Engine()->GetDevTypeIDByDevSysOID(sysOID, typeID, versionID);
+}
+
+int COskCommDBEngine::GetDevTypeIDByDevSysOID(const std::string& sysOID, unsigned short& typeID) {
+    return Engine()->GetDevTypeIDByDevSysOID(sysOID, typeID);
+}
 
 // ---- SNMP parameters and IP interface tables ----
 

@@ -81,13 +81,15 @@ bool CommDBFrame::Ready() const {
 
 void CommDBFrame::LogFailure(const commdb::OnFailure& on_failure, const std::string& sql,
                              const RWDBStatus& status, commdb::SourcePos pos) {
-    if (on_failure.error_too) {
-        Kit().Error(on_failure.text, "");
-    }
-    if (on_failure.level == 3) {
-        Log(on_failure.text);
-    } else {
-        Kit().RunLog(on_failure.level, "%s", on_failure.text);
+    if (on_failure.text != nullptr) {  // NULL: the member logs no text of its own
+        if (on_failure.error_too) {
+            Kit().Error(on_failure.text, "");
+        }
+        if (on_failure.level == 3) {
+            Log(on_failure.text);
+        } else {
+            Kit().RunLog(on_failure.level, "%s", on_failure.text);
+        }
     }
     if (on_failure.echo_sql) {
         Kit().RunLog(3, "%s", sql.c_str());

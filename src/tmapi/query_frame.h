@@ -42,7 +42,7 @@ enum class LeaseForm { kFlagged, kPlain };
 
 // How a direct read reports a failed statement: the member's text, then (as
 // a rule) the SQL, then the status. Most members test the reader's error code;
-// some test the result status instead.
+// some test the result status instead. A NULL text logs no text of its own.
 struct OnFailure {
     OnFailure(const char* failure_text, bool echo = true, bool by_result = false,
               char log_level = 3, bool as_error_too = false)

@@ -164,6 +164,12 @@ SelectList::SelectList(const std::string& select_text) {
 int TopoRows::Read(COskCommDBInternal& engine, RWDBConnection& conn, const std::string& sql,
                    const commdb::topo::SelectList& columns,
                    const commdb::topo::ReadFailure& failure, const Row& row) {
+    return Read(engine, conn, sql, columns.Kinds(), failure, row);
+}
+
+int TopoRows::Read(COskCommDBInternal& engine, RWDBConnection& conn, const std::string& sql,
+                   const std::vector<Column>& kinds, const commdb::topo::ReadFailure& failure,
+                   const Row& row) {
     RWDBBulkReader reader;
     const int rc = engine.ExecuteSql(&conn, sql, reader);
     if (rc != 0) {
@@ -171,7 +177,7 @@ int TopoRows::Read(COskCommDBInternal& engine, RWDBConnection& conn, const std::
         // A failed run is never a success, whatever sign its code has.
         return failure.keep_run_code && rc < 0 ? rc : static_cast<int>(DBRC_DB_ERROR);
     }
-    commdb::BulkRows rows(reader, columns.Kinds());
+    commdb::BulkRows rows(reader, kinds);
     bool failed = !reader.isValid();
     while (!failed) {
         const std::size_t fetched = rows.Fetch();

@@ -99,23 +99,11 @@ class TopoNodes : public commdb::test::EngineTest {
 
     // True when the temp table exists on the pooled connection.
     bool TableExists(const std::string& table) {
-        RWDBConnection* conn = nullptr;
-        GuardConn lease(conn, engine_->GetDBConnMgr());
-        if (conn == nullptr) {
-            ADD_FAILURE() << "no pooled connection";
-            return true;
-        }
-        return conn->executeSql("select count(*) from " + table).status().isValid();
+        return commdb::test::TempTableExists(*engine_, table);
     }
 
     // True when an armed statement fault is still waiting: nothing ran since.
-    bool NoStatementRan() {
-        RWDBConnection* conn = nullptr;
-        GuardConn lease(conn, engine_->GetDBConnMgr());
-        const bool armed = conn != nullptr && !conn->executeSql("select 1").status().isValid();
-        rwdb::fault::Reset();
-        return armed;
-    }
+    bool NoStatementRan() { return commdb::test::StatementFaultStillArmed(*engine_); }
 
     std::list<NodeStruct> AllNodes() {
         std::list<NodeStruct> nodes;
@@ -177,6 +165,9 @@ TEST_F(TopoNodes, EveryModeSelectsItsRows) {
         {50, " and Label like 'agg%'", 3, {103, 104, 105}},
         {51, kSelect51, 3, {1, 12, 101}},
         {51, "select 1; select 2", DBRC_DB_ERROR, {}},
+        // A NUL byte fails the read: cut there, each key would find other rows.
+        {16, std::string("NM1/SUB=2\0x", 11), DBRC_DB_ERROR, {}},
+        {50, std::string(" and Label = 'core-rtr-01'\0 and 1 = 0", 38), DBRC_DB_ERROR, {}},
     };
     for (const ModeCase& c : cases) {
         std::list<NodeStruct> nodes(1);  // a stale entry the reader must clear

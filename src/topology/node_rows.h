@@ -79,6 +79,10 @@ class TopoRows {
     static int Read(COskCommDBInternal& engine, RWDBConnection& conn, const std::string& sql,
                     const commdb::topo::SelectList& columns,
                     const commdb::topo::ReadFailure& failure, const Row& row);
+    // The same for a select list of other tables, given by its column kinds.
+    static int Read(COskCommDBInternal& engine, RWDBConnection& conn, const std::string& sql,
+                    const std::vector<commdb::Column>& kinds,
+                    const commdb::topo::ReadFailure& failure, const Row& row);
 
     // A node record by the row rules; "Origin" is not set here.
     static NodeStruct Node(COskCommDBInternal& engine, const commdb::BulkRows& rows,

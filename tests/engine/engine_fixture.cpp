@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "osk_commdb_engine.h"
+#include "osk_commdb_internal.h"
 #include "rwdb/fault.h"
 #include "settings/norv_setting.h"
 
@@ -67,6 +68,24 @@ void EngineTest::SetUp() {
 void ResetEngine() {
     COskCommDBEngine::Destroy();
     rwdb::fault::Reset();
+}
+
+bool TempTableExists(COskCommDBInternal& engine, const std::string& table) {
+    RWDBConnection* conn = nullptr;
+    GuardConn lease(conn, engine.GetDBConnMgr());
+    if (conn == nullptr) {
+        ADD_FAILURE() << "no pooled connection";
+        return true;
+    }
+    return conn->executeSql("select count(*) from " + table).status().isValid();
+}
+
+bool StatementFaultStillArmed(COskCommDBInternal& engine) {
+    RWDBConnection* conn = nullptr;
+    GuardConn lease(conn, engine.GetDBConnMgr());
+    const bool armed = conn != nullptr && !conn->executeSql("select 1").status().isValid();
+    rwdb::fault::Reset();
+    return armed;
 }
 
 }  // namespace commdb::test

@@ -80,3 +80,9 @@ create table topodb..TSLink (
     LinkClass int,
     LinkPID int
 );
+
+-- The link reader selects by its ends' FDNs (node ends, and the joins of the
+-- parent form) and by view.
+create index TSLink_LeftFDN on topodb..TSLink(LeftFDN);
+create index TSLink_RightFDN on topodb..TSLink(RightFDN);
+create index TSLink_ViewID on topodb..TSLink(ViewID);

@@ -38,9 +38,11 @@ create table zemdb..tbl_ResAttr (
     attrgid int
 );
 
--- Device property readers select attributes by devid and by iid.
+-- Device property readers select attributes by devid and by iid; device
+-- searches by attribute and value, and join the catalogue by devid.
 create index tbl_ResAttr_devid on zemdb..tbl_ResAttr(devid);
 create index tbl_ResAttr_iid on zemdb..tbl_ResAttr(iid);
+create index tbl_ResAttr_attrid_value on zemdb..tbl_ResAttr(attrid, value);
 
 -- Static attribute definitions. Read by position by the attribute-definition
 -- reader: attribute id, a text, three ints, attribute group id.
@@ -214,6 +216,8 @@ create table zemdb..tbl_LinkAttr (
     AttrID int,
     AttrValue text
 );
+-- The attribute reader selects by link, 30 ids a statement.
+create index tbl_LinkAttr_LinkID on zemdb..tbl_LinkAttr(LinkID);
 
 -- Link types, one row per type and feature.
 create table zemdb..tbl_linktype (

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <future>
 #include <string_view>
 #include <thread>
@@ -32,16 +33,39 @@ BEGIN
   RETURN t::bigint::integer;
 END
 $f$;
-CREATE FUNCTION pg_temp.commdb_toint(v bigint) RETURNS integer
+-- Every other type: numbers truncate toward zero, the rest reads as text.
+CREATE FUNCTION pg_temp.commdb_toint(v anyelement) RETURNS integer
 LANGUAGE plpgsql IMMUTABLE STRICT AS $f$
+DECLARE
+  n numeric;
 BEGIN
-  IF v < -2147483648 OR v > 2147483647 THEN
+  IF pg_typeof(v) NOT IN ('smallint'::regtype, 'integer'::regtype, 'bigint'::regtype,
+                          'numeric'::regtype, 'real'::regtype, 'double precision'::regtype) THEN
+    RETURN pg_temp.commdb_toint(v::text);
+  END IF;
+  IF v::text IN ('NaN', 'Infinity', '-Infinity') THEN
     RETURN NULL;
   END IF;
-  RETURN v::integer;
+  n := trunc(v::numeric);
+  IF n < -2147483648 OR n > 2147483647 THEN
+    RETURN NULL;
+  END IF;
+  RETURN n::integer;
 END
 $f$;
 )sql";
+
+// The reported settings the kit's statements rely on, and how to put them back.
+struct Setting {
+    const char* name;
+    const char* value;
+};
+constexpr Setting kSettings[] = {
+    {"standard_conforming_strings", "on"},  // the escaping of literals
+    {"client_encoding", "UTF8"},
+};
+constexpr const char kRestoreSettings[] =
+    "SET standard_conforming_strings = on; SET client_encoding = 'UTF8'";
 
 constexpr const char kConnectTimeoutSeconds[] = "10";
 
@@ -182,9 +206,91 @@ bool PostgresConnection::Reconnect(RWDBStatus& status) {
     return SetUp(status);
 }
 
+bool PostgresConnection::KeepSettings(RWDBStatus& status) {
+    PGconn* conn = conn_.get();
+    bool kept = true;
+    for (const Setting& setting : kSettings) {
+        const char* value = PQparameterStatus(conn, setting.name);
+        kept = kept && value != nullptr && std::strcmp(value, setting.value) == 0;
+    }
+    if (kept) {
+        return true;
+    }
+    if (!RunOwn(kRestoreSettings, status)) {
+        status = backend_.Failure(status.errorCode(),
+                                  "postgresql: session settings not restored: " + status.message());
+        return false;
+    }
+    return true;
+}
+
+bool PostgresConnection::RunOwn(const char* sql, RWDBStatus& status) {
+    Arm();
+    if (!PQsendQuery(conn_.get(), sql)) {
+        status = ResultFailure(nullptr);
+        return false;
+    }
+    bool ok = true;
+    while (ResultHandle result = NextResult(status)) {
+        if (ok && PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+            status = ResultFailure(result.get());
+            ok = false;
+        }
+    }
+    return ok && !broken_;  // a timeout left its status
+}
+
+int SendStatement(PGconn* conn, const std::string& sql) {
+    // The grammar separates statements only by ';', so a text without that
+    // byte (in UTF-8, which KeepSettings holds) is one statement and goes by
+    // the simple protocol, the cheaper one. Any other text goes by the
+    // extended protocol, where the server refuses a second statement. Both
+    // take one round trip.
+    if (sql.find(';') == std::string::npos) {
+        return PQsendQuery(conn, sql.c_str());
+    }
+    return PQsendQueryParams(conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+}
+
+bool PostgresConnection::RestoreSession(RWDBStatus& status) {
+    if (!conn_ || broken_ || PQstatus(conn_.get()) != CONNECTION_OK) {
+        status = detail::NotConnected("postgresql: connection to server lost");
+        return false;
+    }
+    switch (PQtransactionStatus(conn_.get())) {
+        case PQTRANS_IDLE:
+            break;
+        case PQTRANS_INTRANS:
+        case PQTRANS_INERROR:
+            if (!RunOwn("ROLLBACK", status)) {
+                return false;
+            }
+            break;
+        default:  // a statement still running, or a broken session
+            status = detail::NotConnected("postgresql: session busy or broken");
+            return false;
+    }
+    return KeepSettings(status);
+}
+
+int FailureCode(PGconn* conn, const PGresult* result) {
+    if (PQstatus(conn) != CONNECTION_OK) {
+        return RWDBStatus::kNotConnected;
+    }
+    // The server may still look connected when its goodbye arrives as the
+    // statement's error.
+    const char* severity =
+        result ? PQresultErrorField(result, PG_DIAG_SEVERITY_NONLOCALIZED) : nullptr;
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const bool fatal =
+        severity && (std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0);
+    const bool gone = state && (std::strncmp(state, "08", 2) == 0 ||  // connection exception
+                                std::strncmp(state, "57P", 3) == 0);  // shutdown, terminate
+    return fatal || gone ? RWDBStatus::kNotConnected : RWDBStatus::kServerError;
+}
+
 RWDBStatus PostgresConnection::ResultFailure(const PGresult* result) const {
-    const int code = PQstatus(conn_.get()) == CONNECTION_OK ? RWDBStatus::kServerError
-                                                            : RWDBStatus::kNotConnected;
+    const int code = FailureCode(conn_.get(), result);
     const char* text = result ? PQresultErrorMessage(result) : "";
     return backend_.Failure(code, *text ? text : PQerrorMessage(conn_.get()));
 }

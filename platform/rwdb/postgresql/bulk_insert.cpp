@@ -56,11 +56,15 @@ RWDBStatus PostgresConnection::BulkInsert(const std::string& table,
     if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK || broken_) {
         return detail::NotConnected("postgresql: connection to server lost");
     }
+    RWDBStatus kept;
+    if (!KeepSettings(kept)) {
+        return kept;  // COPY reads its data in the client encoding
+    }
     PGconn* conn = conn_.get();
     const std::string copy = "COPY " + table + " FROM STDIN";
     Arm();
     RWDBStatus status;
-    ResultHandle start = PQsendQuery(conn, copy.c_str()) ? NextResult(status) : nullptr;
+    ResultHandle start = SendStatement(conn, copy) ? NextResult(status) : nullptr;
     if (broken_) {
         return status;
     }

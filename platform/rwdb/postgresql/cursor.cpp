@@ -53,10 +53,9 @@ class PostgresCursor : public detail::Cursor {
             return false;
         }
         if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
-            const int code = PQstatus(conn_) == CONNECTION_OK ? RWDBStatus::kServerError
-                                                              : RWDBStatus::kNotConnected;
             status_ = backend_.Failure(
-                code, result ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn_));
+                FailureCode(conn_, result.get()),
+                result ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn_));
         }
         Finish();
         return false;
@@ -122,10 +121,11 @@ std::unique_ptr<detail::Cursor> PostgresConnection::Execute(const std::string& s
         status = detail::NotConnected("postgresql: connection to server lost");
         return nullptr;
     }
+    if (!KeepSettings(status)) {
+        return nullptr;
+    }
     Arm();
-    // The translator has refused a second statement; the simple protocol is
-    // the cheaper round trip.
-    if (!PQsendQuery(conn_.get(), sql.c_str())) {
+    if (!SendStatement(conn_.get(), sql)) {
         status = ResultFailure(nullptr);
         return nullptr;
     }

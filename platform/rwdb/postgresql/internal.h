@@ -51,6 +51,7 @@ class PostgresConnection : public detail::BackendConnection {
                           size_t rows) override;
     bool IsAlive() override;
     bool Reconnect(RWDBStatus& status) override;
+    bool RestoreSession(RWDBStatus& status) override;
     void SetQueryTimeout(std::chrono::milliseconds timeout) override { timeout_ = timeout; }
 
     // Starts the bound of one call (a statement, a fetch, a bulk insert).
@@ -65,6 +66,12 @@ class PostgresConnection : public detail::BackendConnection {
     const PostgresBackend& backend() const { return backend_; }
 
   private:
+    // Puts back the settings the kit relies on when a statement changed them
+    // (libpq tracks them, so checking costs no round trip).
+    bool KeepSettings(RWDBStatus& status);
+    // Runs the kit's own statements (simple protocol, within the bound):
+    // true when every one succeeded.
+    bool RunOwn(const char* sql, RWDBStatus& status);
     // The status of a failed result, or of the connection when there is none.
     RWDBStatus ResultFailure(const PGresult* result) const;
 
@@ -76,6 +83,13 @@ class PostgresConnection : public detail::BackendConnection {
     bool broken_ = false;  // a statement timed out: unusable until Reconnect
 };
 
+// Sends one statement, so that the server itself sees one whatever the
+// translator made of the text: libpq's send result.
+int SendStatement(PGconn* conn, const std::string& sql);
+
+// The code of a failed statement: kNotConnected when the server ended the
+// session (a terminate, a shutdown, a lost connection), else kServerError.
+int FailureCode(PGconn* conn, const PGresult* result);
 // Asks the server to cancel what conn runs. Waits a bounded time for the
 // server to take the request (a server that accepts and never answers would
 // hold a plain PQcancel forever).

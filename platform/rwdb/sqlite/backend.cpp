@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -62,6 +63,15 @@ void ToInt(sqlite3_context* context, int, sqlite3_value** argv) {
             const sqlite3_int64 v = sqlite3_value_int64(x);
             if (v >= INT32_MIN && v <= INT32_MAX) {
                 sqlite3_result_int64(context, v);
+                return;
+            }
+            break;
+        }
+        case SQLITE_FLOAT: {
+            // Truncated toward zero, as T-SQL converts a number.
+            const double v = std::trunc(sqlite3_value_double(x));
+            if (v >= INT32_MIN && v <= INT32_MAX) {
+                sqlite3_result_int(context, static_cast<int>(v));
                 return;
             }
             break;
@@ -131,6 +141,9 @@ Session SqliteBackend::OpenSession(RWDBStatus& status) const {
         return Session();
     }
     sqlite3_extended_result_codes(raw, 1);
+    // An unknown "name" is an error, never a string literal (as on PostgreSQL).
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     if (!Exec(raw, "PRAGMA case_sensitive_like=ON; PRAGMA temp_store=MEMORY", status)) {
         return Session();
@@ -170,7 +183,9 @@ std::unique_ptr<detail::BackendConnection> SqliteBackend::Connect(RWDBStatus& st
 }
 
 SqliteConnection::SqliteConnection(const SqliteBackend& backend, Session session)
-    : backend_(backend), session_(std::move(session)) {}
+    : backend_(backend), session_(std::move(session)) {
+    WatchSettings();
+}
 
 SqliteConnection::~SqliteConnection() = default;
 
@@ -196,6 +211,7 @@ bool SqliteConnection::Reconnect(RWDBStatus& status) {
     session_ = backend_.OpenSession(status);
     broken_ = false;
     Install();
+    WatchSettings();
     return session_.db != nullptr;
 }
 
@@ -243,6 +259,40 @@ RWDBStatus SqliteConnection::Fail(const std::string& context) {
         return RWDBStatus(RWDBStatus::kNotConnected, failed.message());
     }
     return Failure(db, context);
+}
+
+void SqliteConnection::WatchSettings() {
+    settings_changed_ = false;
+    if (!session_.db) {
+        return;
+    }
+    // Runs at prepare time; never refuses anything.
+    auto watch = [](void* changed, int action, const char*, const char* value, const char*,
+                    const char*) {
+        if ((action == SQLITE_PRAGMA && value != nullptr) || action == SQLITE_ATTACH ||
+            action == SQLITE_DETACH) {
+            *static_cast<bool*>(changed) = true;
+        }
+        return SQLITE_OK;
+    };
+    sqlite3_set_authorizer(session_.db.get(), watch, &settings_changed_);
+}
+
+bool SqliteConnection::RestoreSession(RWDBStatus& status) {
+    if (!session_.db || broken_) {
+        status = detail::NotConnected();
+        return false;
+    }
+    if (settings_changed_) {
+        // Rare, so the simplest sound repair: a fresh session.
+        return Reconnect(status);
+    }
+    if (sqlite3_get_autocommit(session_.db.get()) == 0 &&
+        sqlite3_exec(session_.db.get(), "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        status = Failure(session_.db.get(), "rollback");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace rwdb::sqlite

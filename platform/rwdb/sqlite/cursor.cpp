@@ -88,16 +88,28 @@ class SqliteCursor : public detail::Cursor {
 }  // namespace
 
 StmtHandle SqliteConnection::Prepare(const std::string& sql, RWDBStatus& status) {
-    // The translator has refused a second statement, so the tail SQLite
-    // leaves unparsed holds nothing but blanks and comments.
     sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
     if (sqlite3_prepare_v2(session_.db.get(), sql.c_str(), static_cast<int>(sql.size() + 1), &raw,
-                           nullptr) != SQLITE_OK) {
+                           &tail) != SQLITE_OK) {
         status = Fail("prepare");
         return nullptr;
     }
+    StmtHandle stmt(raw);
+    // SQLite runs only the first statement; anything but blanks and comments
+    // after it is refused, whatever the translator made of it.
+    if (tail != nullptr && *tail != '\0') {
+        sqlite3_stmt* more = nullptr;
+        const int rc = sqlite3_prepare_v2(session_.db.get(), tail, -1, &more, nullptr);
+        StmtHandle second(more);
+        if (rc != SQLITE_OK || second) {
+            status = RWDBStatus(RWDBStatus::kRefused,
+                                "one statement per call: sqlite found text after the first");
+            return nullptr;
+        }
+    }
     status = RWDBStatus();
-    return StmtHandle(raw);
+    return stmt;
 }
 
 std::unique_ptr<detail::Cursor> SqliteConnection::Execute(const std::string& sql,

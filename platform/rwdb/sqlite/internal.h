@@ -63,6 +63,7 @@ class SqliteConnection : public detail::BackendConnection {
                           size_t rows) override;
     bool IsAlive() override;
     bool Reconnect(RWDBStatus& status) override;
+    bool RestoreSession(RWDBStatus& status) override;
     void SetQueryTimeout(std::chrono::milliseconds timeout) override;
 
     // The status of a failed call; an error that means a file is gone,
@@ -78,12 +79,17 @@ class SqliteConnection : public detail::BackendConnection {
     void Install();
     static int OnProgress(void* self);
 
+    // Notes any statement that may change what the session was set up with
+    // (a PRAGMA that sets, ATTACH, DETACH), for RestoreSession.
+    void WatchSettings();
+
     const SqliteBackend& backend_;  // outlives its connections (held by the database)
     Session session_;
     bool broken_ = false;
     std::chrono::milliseconds timeout_{0};
     std::chrono::steady_clock::time_point deadline_;
     bool timed_out_ = false;
+    bool settings_changed_ = false;
 };
 
 }  // namespace rwdb::sqlite

@@ -1,16 +1,23 @@
 // Translation of the engine's T-SQL for a backend. Pure functions: no state,
 // no database; safe from any thread.
 //
-// Outside '...' literals (with '' doubling), "quoted" names and comments:
+// Outside literals, quoted names and comments, each lexed as the backend lexes
+// it ('' doubling everywhere; PostgreSQL: E'..' with backslash escapes,
+// $tag$..$tag$, nested /* */, "--" ending at LF or CR; SQLite: [name],
+// `name`, $name(..) variables):
 //   db..table            -> db.table (attached database / schema)
 //   #name                -> "#name" (a session temp table, same spelling everywhere)
 //   create table #name   -> create temp table "#name"
 //   create index ix on db..t -> SQLite: create index db.ix on t (PostgreSQL: db.t)
 //   NVARCHAR(n)          -> varchar(n)
-//   convert(int, x)      -> an int when x is optional blanks, an optional sign and
-//                           digits within int32, optional blanks; else NULL
+//   convert(int, x)      -> an int when x is text of optional blanks, an optional sign
+//                           and digits within int32, optional blanks, or a number
+//                           whose value truncated toward zero is within int32;
+//                           else NULL, whatever the type of x
 //   in ( )               -> refused (error), as a T-SQL server refuses it
+//   in ( /* */ )         -> refused too: only comments inside
 //   a second statement   -> refused: one statement per call (a trailing ';' is fine)
+//   a NUL byte anywhere  -> refused: the drivers would end the text there
 #pragma once
 
 #include <string>
@@ -23,6 +30,11 @@ enum class Dialect { kSqlite, kPostgres };
 struct Translation {
     std::string sql;
     std::string error;  // non-empty: the statement is refused and sql is unusable
+    // The temp table ("\"#name\"", translated) that the statement creates
+    // with "create table #name" or drops with "drop table [if exists] #name";
+    // else empty.
+    std::string created_temp;
+    std::string dropped_temp;
 };
 
 Translation TranslateSql(std::string_view tsql, Dialect dialect);

@@ -116,7 +116,7 @@ class RWDBStatus {
         kServerError = 1,   // the backend refused a statement, open or fetch
         kNotConnected = 2,  // no open connection, or the server went away
         kInvalidUsage = 3,  // the kit was asked for something it cannot do
-        kRefused = 4,       // the dialect translator refused the statement
+        kRefused = 4,       // the kit refused the statement or a value (rwdb/dialect.h; a NUL byte)
         kResultClosed = 5,  // a later statement on the connection closed this result
     };
 
@@ -171,7 +171,9 @@ class RWDBConnection {
     RWDBStatus status() const;
 
     // Runs one T-SQL statement (translated for the backend; a second statement
-    // in the text is refused with kRefused). The result's status tells
+    // in the text is refused with kRefused, by the translator or by the backend
+    // itself: PostgreSQL runs it through the extended protocol, SQLite refuses
+    // text after the first statement). The result's status tells
     // success; rows stream through its table's readers. A new
     // statement (or bulk insert) closes the previous result of this
     // connection: its readers then report kResultClosed.
@@ -187,6 +189,13 @@ class RWDBConnection {
     // Re-opens the connection in place (temp tables and open results are
     // gone); true when it is usable again.
     bool Reconnect();
+    // For a pool, on every lease: puts the session back into the kit's state.
+    // Closes a result left open, rolls back a transaction left open, drops the
+    // "#" temp tables created through this connection and never dropped, and
+    // restores the settings the kit relies on (PostgreSQL: as libpq reports
+    // them; they are also checked before every statement). Costs a round trip
+    // only for what it has to undo. False when that fails: Reconnect then.
+    bool RestoreSession();
     // Bounds every later statement, fetch and bulk insert on this connection
     // (0, the default: no bound; it survives Reconnect). PostgreSQL: a
     // statement still running then is cancelled on the server, the call
@@ -326,7 +335,8 @@ class RWDBBulkInserter {
     RWDBStatus status() const;
 
     // Inserts the first `rows` entries of every bound buffer as `rows` rows;
-    // entries with isNull go in as NULL. All rows go in or none.
+    // entries with isNull go in as NULL. All rows go in or none; a text
+    // holding a NUL byte is refused (kRefused) before anything is sent.
     RWDBResult execute(size_t rows);
 
     explicit RWDBBulkInserter(std::shared_ptr<rwdb::detail::BulkInserterState> state);

@@ -58,6 +58,13 @@ class ZEMUtility {
 
     static ZEMUtility* Instance();
 
+    // Service types whose process getProcID names.
+    enum ESvcType { SVC_TOPO = 0 };
+    // The process id that the setting "/norv/zem/svcprocid/<type>" (type in
+    // decimal) gives the service type; 0 when it is unset or not an integer.
+    // Safe from any thread.
+    int getProcID(ESvcType type);
+
     // Replaces out with the pieces of text between separators; empty pieces are
     // skipped. An empty sep gives the whole text as one piece (none when text is
     // empty). Returns the number of pieces.

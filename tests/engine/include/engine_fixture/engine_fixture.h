@@ -10,6 +10,8 @@
 
 #include "testkit/backend.h"
 
+class COskCommDBInternal;
+
 namespace commdb::test {
 
 class EngineConfig {
@@ -36,6 +38,14 @@ class EngineConfig {
 
 // Destroys both singletons and clears injected faults.
 void ResetEngine();
+
+// On an engine whose pool holds one connection, so that the lease meets what
+// the last call left there:
+// true when the temp table exists on that connection (a failed lease is a test failure);
+bool TempTableExists(COskCommDBInternal& engine, const std::string& table);
+// true when a statement fault armed before the last call is still waiting, that
+// is the call ran fewer statements than it was armed for. Disarms every fault.
+bool StatementFaultStillArmed(COskCommDBInternal& engine);
 
 // A fresh database on the backend the run names, the library configured for
 // it and no engine yet; the engine is torn down again after the test.
