@@ -1041,6 +1041,63 @@ int COskCommDBEngine::GetResAndAttrByID(const std::list<std::string>& dns,
 
 // ---- subtree checks, resource groups, bulk records, maintainers, resources by device ----
 
+int COskCommDBEngine::CheckResource(const std::string& dn, const std::list<std::string>& dns) {
+    return Forward([&](COskCommDBInternal& e) { return e.CheckResource(dn, dns); });
+}
+
+int COskCommDBEngine::CheckResource(const std::list<std::string>& dns,
+                                    std::list<std::string>& onlyInList,
+                                    std::list<std::string>& onlyInTable) {
+    return Forward(
+        [&](COskCommDBInternal& e) { return e.CheckResource(dns, onlyInList, onlyInTable); });
+}
+
+void COskCommDBEngine::MakeResGroupTree(std::map<int, _SResGroup>& groups) const {
+    Forward([&](COskCommDBInternal& e) { e.MakeResGroupTree(groups); });
+}
+
+int COskCommDBEngine::AppendResGroupMemberIID(std::map<int, _SResGroup>& groups) {
+    return Forward([&](COskCommDBInternal& e) { return e.AppendResGroupMemberIID(groups); });
+}
+
+int COskCommDBEngine::AppendResGroupBySql(const std::string& sql,
+                                          std::map<int, _SResGroup>& groups) {
+    return Forward([&](COskCommDBInternal& e) { return e.AppendResGroupBySql(sql, groups); });
+}
+
+int COskCommDBEngine::GetResIDbyResNumberAndResType(int number, int mainType, int subType,
+                                                    std::string& dn) {
+    return Forward([&](COskCommDBInternal& e) {
+        return e.GetResIDbyResNumberAndResType(number, mainType, subType, dn);
+    });
+}
+
+int COskCommDBEngine::IsLogicResType(int mainType, bool& isLogic) {
+    return Forward([&](COskCommDBInternal& e) { return e.IsLogicResType(mainType, isLogic); });
+}
+
+int COskCommDBEngine::GetMaintainerNames(std::list<int> ids, std::string& names) {
+    return Forward([&](COskCommDBInternal& e) { return e.GetMaintainerNames(ids, names); });
+}
+
+int COskCommDBEngine::LoadDevMaintInfo(std::list<AsnDevMaintenanceInfo>& out) {
+    return Forward([&](COskCommDBInternal& e) { return e.LoadDevMaintInfo(out); });
+}
+
+int COskCommDBEngine::AppendMaintenanceInfo(const std::string& ids,
+                                            std::list<AsnDevMaintenanceInfo>& out) {
+    return Forward([&](COskCommDBInternal& e) { return e.AppendMaintenanceInfo(ids, out); });
+}
+
+int COskCommDBEngine::LoadResMainType(std::list<_ResMainType>& out) {
+    return Forward([&](COskCommDBInternal& e) { return e.LoadResMainType(out); });
+}
+
+int COskCommDBEngine::GetAllResourceByDevID(std::list<unsigned int>& ids,
+                                            std::list<ResourceInfo>& out) {
+    return Forward([&](COskCommDBInternal& e) { return e.GetAllResourceByDevID(ids, out); });
+}
+
 // ---- record dumps ----
 
 std::string COskCommDBEngine::ToString(const stDevProperty& dev) {
