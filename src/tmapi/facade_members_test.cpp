@@ -28,6 +28,7 @@ const std::map<std::string, const char*> kEngineOnly = {
     {"ConvertNodeRoleType", "engine only"},
     {"GetDNbyEngineID", "engine only"},
     {"GetLabelbyDN", "engine only"},
+    {"BulkReadResInfoFromTblTmpDevID", "on the caller's connection, which holds its id table"},
 };
 
 // The facade's own lifecycle, which forwards nothing.

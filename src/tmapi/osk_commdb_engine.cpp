@@ -1042,60 +1042,70 @@ int COskCommDBEngine::GetResAndAttrByID(const std::list<std::string>& dns,
 // ---- subtree checks, resource groups, bulk records, maintainers, resources by device ----
 
 int COskCommDBEngine::CheckResource(const std::string& dn, const std::list<std::string>& dns) {
-    return Forward([&](COskCommDBInternal& e) { return e.CheckResource(dn, dns); });
+    return Forward(
+        COMMDB_MEMBER(CheckResource, int(const std::string&, const std::list<std::string>&)), dn,
+        dns);
 }
 
 int COskCommDBEngine::CheckResource(const std::list<std::string>& dns,
                                     std::list<std::string>& onlyInList,
                                     std::list<std::string>& onlyInTable) {
     return Forward(
-        [&](COskCommDBInternal& e) { return e.CheckResource(dns, onlyInList, onlyInTable); });
+        COMMDB_MEMBER(CheckResource, int(const std::list<std::string>&, std::list<std::string>&,
+                                         std::list<std::string>&)),
+        dns, onlyInList, onlyInTable);
 }
 
 void COskCommDBEngine::MakeResGroupTree(std::map<int, _SResGroup>& groups) const {
-    Forward([&](COskCommDBInternal& e) { e.MakeResGroupTree(groups); });
+    Forward(COMMDB_MEMBER(MakeResGroupTree, void(std::map<int, _SResGroup>&) const), groups);
 }
 
 int COskCommDBEngine::AppendResGroupMemberIID(std::map<int, _SResGroup>& groups) {
-    return Forward([&](COskCommDBInternal& e) { return e.AppendResGroupMemberIID(groups); });
+    return Forward(COMMDB_MEMBER(AppendResGroupMemberIID, int(std::map<int, _SResGroup>&)), groups);
 }
 
 int COskCommDBEngine::AppendResGroupBySql(const std::string& sql,
                                           std::map<int, _SResGroup>& groups) {
-    return Forward([&](COskCommDBInternal& e) { return e.AppendResGroupBySql(sql, groups); });
+    return Forward(
+        COMMDB_MEMBER(AppendResGroupBySql, int(const std::string&, std::map<int, _SResGroup>&)),
+        sql, groups);
 }
 
 int COskCommDBEngine::GetResIDbyResNumberAndResType(int number, int mainType, int subType,
                                                     std::string& dn) {
-    return Forward([&](COskCommDBInternal& e) {
-        return e.GetResIDbyResNumberAndResType(number, mainType, subType, dn);
-    });
+    return Forward(COMMDB_MEMBER(GetResIDbyResNumberAndResType, int(int, int, int, std::string&)),
+                   number, mainType, subType, dn);
 }
 
 int COskCommDBEngine::IsLogicResType(int mainType, bool& isLogic) {
-    return Forward([&](COskCommDBInternal& e) { return e.IsLogicResType(mainType, isLogic); });
+    return Forward(COMMDB_MEMBER(IsLogicResType, int(int, bool&)), mainType, isLogic);
 }
 
 int COskCommDBEngine::GetMaintainerNames(std::list<int> ids, std::string& names) {
-    return Forward([&](COskCommDBInternal& e) { return e.GetMaintainerNames(ids, names); });
+    return Forward(COMMDB_MEMBER(GetMaintainerNames, int(std::list<int>, std::string&)), ids,
+                   names);
 }
 
 int COskCommDBEngine::LoadDevMaintInfo(std::list<AsnDevMaintenanceInfo>& out) {
-    return Forward([&](COskCommDBInternal& e) { return e.LoadDevMaintInfo(out); });
+    return Forward(COMMDB_MEMBER(LoadDevMaintInfo, int(std::list<AsnDevMaintenanceInfo>&)), out);
 }
 
 int COskCommDBEngine::AppendMaintenanceInfo(const std::string& ids,
                                             std::list<AsnDevMaintenanceInfo>& out) {
-    return Forward([&](COskCommDBInternal& e) { return e.AppendMaintenanceInfo(ids, out); });
+    return Forward(COMMDB_MEMBER(AppendMaintenanceInfo,
+                                 int(const std::string&, std::list<AsnDevMaintenanceInfo>&)),
+                   ids, out);
 }
 
 int COskCommDBEngine::LoadResMainType(std::list<_ResMainType>& out) {
-    return Forward([&](COskCommDBInternal& e) { return e.LoadResMainType(out); });
+    return Forward(COMMDB_MEMBER(LoadResMainType, int(std::list<_ResMainType>&)), out);
 }
 
 int COskCommDBEngine::GetAllResourceByDevID(std::list<unsigned int>& ids,
                                             std::list<ResourceInfo>& out) {
-    return Forward([&](COskCommDBInternal& e) { return e.GetAllResourceByDevID(ids, out); });
+    return Forward(COMMDB_MEMBER(GetAllResourceByDevID,
+                                 int(std::list<unsigned int>&, std::list<ResourceInfo>&)),
+                   ids, out);
 }
 
 // ---- record dumps ----
