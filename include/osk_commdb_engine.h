@@ -322,6 +322,10 @@ class COskCommDBEngine {
     int GetAllResourceByDevID(std::list<unsigned int>& ids, std::list<ResourceInfo>& out);
 
     // ---- record dumps ----
+    // One text per record for logs, at most 1999 characters.
+    static std::string ToString(const stDevProperty& dev);
+    static std::string ToString(const SubmapStruct& submap);
+    static std::string ToString(const NodeStruct& node);
 
     // Written by every construction, read by every facade call.
     static CPublishedText m_strModule;
