@@ -41,12 +41,8 @@ class WalksLinksTest : public EngineTest {
         if (IsSkipped()) {
             return;
         }
-        config_->Json()["norv"]["commdb"]["pool"] = {{"size", 1}, {"leasewaitms", 200}};
         Configure();
-        config_->Apply();
-        ASSERT_TRUE(COskCommDBEngine::InitCommDB("WalksLinks", 3));
-        facade_ = COskCommDBEngine::Instance("WalksLinks");
-        engine_ = COskCommDBInternal::Instance("WalksLinks", 3);
+        StartOnOneConnection("WalksLinks", facade_, engine_);
     }
     // Changes to the configuration before the engine starts.
     virtual void Configure() {}

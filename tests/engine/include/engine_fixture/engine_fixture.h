@@ -10,6 +10,7 @@
 
 #include "testkit/backend.h"
 
+class COskCommDBEngine;
 class COskCommDBInternal;
 
 namespace commdb::test {
@@ -55,6 +56,10 @@ class EngineTest : public ::testing::Test {
     void TearDown() override { ResetEngine(); }
     // Tables and rows the test needs, made before the library is configured.
     virtual void Prepare(TestDatabase&) {}
+    // Starts the engine `name` on a pool of one connection, so that every call
+    // meets what the last one left there, and hands back both singletons.
+    void StartOnOneConnection(const std::string& name, COskCommDBEngine*& facade,
+                              COskCommDBInternal*& engine);
 
     std::unique_ptr<TestDatabase> db_;
     std::unique_ptr<EngineConfig> config_;
