@@ -299,7 +299,7 @@ class DevProperty : public commdb::test::EngineTest {
         if (IsSkipped()) {
             return;
         }
-        StartOnOneConnection("DevProperty", db, engine_);
+        StartOnPool("DevProperty", 1, db, engine_);
     }
 
     // Temporary tables still on the pooled connection.

@@ -29,7 +29,7 @@ class ResTest : public EngineTest {
         if (IsSkipped()) {
             return;
         }
-        StartOnOneConnection("ResTest", db, engine);
+        StartOnPool("ResTest", 1, db, engine);
     }
 
     // Runs T-SQL on the pool's only connection (as a caller filling a work table).

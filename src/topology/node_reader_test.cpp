@@ -89,7 +89,7 @@ class TopoNodes : public commdb::test::EngineTest {
         if (IsSkipped()) {
             return;
         }
-        StartOnOneConnection("TopoNodes", facade_, engine_);
+        StartOnPool("TopoNodes", 1, facade_, engine_);
     }
 
     // True when the temp table exists on the pooled connection.

@@ -70,9 +70,9 @@ void ResetEngine() {
     rwdb::fault::Reset();
 }
 
-void EngineTest::StartOnOneConnection(const std::string& name, COskCommDBEngine*& facade,
-                                      COskCommDBInternal*& engine) {
-    config_->Json()["norv"]["commdb"]["pool"] = {{"size", 1}, {"leasewaitms", 200}};
+void EngineTest::StartOnPool(const std::string& name, int size, COskCommDBEngine*& facade,
+                             COskCommDBInternal*& engine) {
+    config_->Json()["norv"]["commdb"]["pool"] = {{"size", size}, {"leasewaitms", 200}};
     config_->Apply();
     ASSERT_TRUE(COskCommDBEngine::InitCommDB(name, 3));
     facade = COskCommDBEngine::Instance(name);
