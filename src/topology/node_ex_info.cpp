@@ -1,7 +1,9 @@
 #include "topology/node_ex_info.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -27,12 +29,16 @@ void TakeValue(const std::string& text, std::ptrdiff_t key_pos, std::ptrdiff_t k
     }
 }
 
+int LeadingInt(const char* text) {
+    return static_cast<int>(std::strtol(text, nullptr, 10));
+}
+
 }  // namespace
 
 namespace commdb::topo {
 
 int ToInt(const std::string& text) {
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+    return LeadingInt(text.c_str());
 }
 
 void SplitRoleText(std::string text, std::list<int>& out) {
@@ -40,16 +46,19 @@ void SplitRoleText(std::string text, std::list<int>& out) {
     if (text == "NULL") {
         return;
     }
-    while (!text.empty()) {
-        std::string piece;
-        const std::string::size_type colon = text.rfind(':');
-        if (colon == std::string::npos) {
-            piece.swap(text);
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        std::string_view piece = rest;
+        const std::string_view::size_type colon = rest.rfind(':');
+        if (colon == std::string_view::npos) {
+            rest = std::string_view();
         } else {
-            piece = text.substr(colon + 1);
-            text.erase(colon);
+            piece = rest.substr(colon + 1);
+            rest = rest.substr(0, colon);
         }
-        const int role = ToInt(piece);
+        // A piece ends at a ':' or at the text's end, where its number ends
+        // too: it is read in place.
+        const int role = LeadingInt(piece.data());
         if (role != -1) {
             out.push_back(role);
         }
@@ -80,17 +89,24 @@ SNodeExInfo::SNodeExInfo(std::string text, bool node_form) {
     }
     TakeValue(text, Pos(role), kKeyLength, Pos(type), strRoleType);
     TakeValue(text, Pos(type), kKeyLength, Pos(proc), strNodeType);
-    std::string proc_text = text.substr(proc + kProcLength);
     const std::string::size_type main = text.find(kMainNode);
-    if (main != std::string::npos) {
+    if (main == std::string::npos) {
+        // The process text is the rest of the text: read in place.
+        iProcID = LeadingInt(text.c_str() + proc + kProcLength);
+    } else {
         bMainNode = true;
+        std::string proc_text = text.substr(proc + kProcLength);
         TakeValue(text, Pos(proc), kProcLength, Pos(main), proc_text);
+        iProcID = commdb::topo::ToInt(proc_text);
     }
-    iProcID = commdb::topo::ToInt(proc_text);
     ParseRoleType(strRoleType);
 }
 
 void SNodeExInfo::ParseRoleType(std::string text) {
     commdb::topo::SplitRoleText(std::move(text), lstRoleType);
-    lstRoleType.sort();
+    // One role, or roles written high to low, come out sorted: checking is
+    // cheaper than sorting again.
+    if (!std::is_sorted(lstRoleType.begin(), lstRoleType.end())) {
+        lstRoleType.sort();
+    }
 }

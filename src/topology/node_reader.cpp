@@ -2,6 +2,7 @@
 // the row rules that turn a V_TSNode row into a record.
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "osk_commdb_internal.h"
 #include "tmapi/query_frame.h"
@@ -202,7 +203,9 @@ int TopoRows::Read(COskCommDBInternal& engine, RWDBConnection& conn, const std::
 NodeStruct TopoRows::Node(COskCommDBInternal& engine, const commdb::BulkRows& rows, std::size_t row,
                           const commdb::topo::SelectList& columns) {
     const auto integer = [&](Col column) { return rows.Int(columns[column], row); };
-    const auto text = [&](Col column) { return rows.Text(columns[column], row); };
+    const auto text = [&](Col column) -> const std::string& {
+        return rows.TextRef(columns[column], row);
+    };
     NodeStruct node;
     node.iObjID = integer(Col::ObjID);
     node.iTopoClassID = integer(Col::TopoClassID);
@@ -210,20 +213,22 @@ NodeStruct TopoRows::Node(COskCommDBInternal& engine, const commdb::BulkRows& ro
     node.nPosX = integer(Col::PosX);
     node.nPosY = integer(Col::PosY);
     node.strParentSubmapID = engine.AdpObjID2SubmapID(integer(Col::ParentID));
-    const std::string fdn = text(Col::ProductFDN);
-    engine.AdpFDN2NodeID(fdn, node.strNodeID);
-    engine.AdpFDN2DevID(fdn, node.ulDevID);
+    // The FDN converts to a device id exactly when it converts to a node id,
+    // and then to that node id's device: one split of the FDN gives both.
+    if (engine.AdpFDN2NodeID(text(Col::ProductFDN), node.strNodeID) == 0) {
+        engine.AdpResDN2DevID(node.strNodeID, node.ulDevID);
+    }
     node.strSymbolType = text(Col::IconFile);
     node.strLabel = text(Col::Label);
     node.strDevIPAddr = text(Col::IPAddr);
     node.strComment = text(Col::Memo);
     node.strAlias = text(Col::Alias);
 
-    const SNodeExInfo info(text(Col::ExInfo), true);
+    SNodeExInfo info(text(Col::ExInfo), true);
     node.usAppProcID = static_cast<unsigned short>(info.iProcID);
-    node.lstRoleType = info.lstRoleType;
+    node.lstRoleType = std::move(info.lstRoleType);
     if (!info.strNodeType.empty()) {
-        node.strNodeType = info.strNodeType;
+        node.strNodeType = std::move(info.strNodeType);
     } else {
         unsigned short dev_type = 0;
         int version = 0;
@@ -237,9 +242,11 @@ NodeStruct TopoRows::Node(COskCommDBInternal& engine, const commdb::BulkRows& ro
     } else if (info.bMainNode) {
         node.usLevel = kMainNodeLevel;
     }
-    node.mapExtInfo["PContainerID"] =
-        engine.GetContainerID(integer(Col::ParentTopoClassID), node.strParentSubmapID);
-    node.mapExtInfo["PDN"] = text(Col::ParentFDN);
+    // "PContainerID" sorts before "PDN": both go in at the end.
+    node.mapExtInfo.emplace_hint(
+        node.mapExtInfo.end(), "PContainerID",
+        engine.GetContainerID(integer(Col::ParentTopoClassID), node.strParentSubmapID));
+    node.mapExtInfo.emplace_hint(node.mapExtInfo.end(), "PDN", text(Col::ParentFDN));
     return node;
 }
 
