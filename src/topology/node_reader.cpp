@@ -202,11 +202,17 @@ int TopoRows::Read(COskCommDBInternal& engine, RWDBConnection& conn, const std::
 
 NodeStruct TopoRows::Node(COskCommDBInternal& engine, const commdb::BulkRows& rows, std::size_t row,
                           const commdb::topo::SelectList& columns) {
+    NodeStruct node;
+    FillNode(engine, rows, row, columns, node);
+    return node;
+}
+
+void TopoRows::FillNode(COskCommDBInternal& engine, const commdb::BulkRows& rows, std::size_t row,
+                        const commdb::topo::SelectList& columns, NodeStruct& node) {
     const auto integer = [&](Col column) { return rows.Int(columns[column], row); };
     const auto text = [&](Col column) -> const std::string& {
         return rows.TextRef(columns[column], row);
     };
-    NodeStruct node;
     node.iObjID = integer(Col::ObjID);
     node.iTopoClassID = integer(Col::TopoClassID);
     node.iViewID = integer(Col::ViewID);
@@ -247,7 +253,6 @@ NodeStruct TopoRows::Node(COskCommDBInternal& engine, const commdb::BulkRows& ro
         node.mapExtInfo.end(), "PContainerID",
         engine.GetContainerID(integer(Col::ParentTopoClassID), node.strParentSubmapID));
     node.mapExtInfo.emplace_hint(node.mapExtInfo.end(), "PDN", text(Col::ParentFDN));
-    return node;
 }
 
 SubmapStruct TopoRows::Submap(COskCommDBInternal& engine, const commdb::BulkRows& rows,
@@ -324,7 +329,8 @@ int COskCommDBInternal::GetBaseNode(COskCommDBEngine::_ETopoQueryMode mode, cons
         }
         return TopoRows::Read(*this, *conn, sql, columns, failure,
                               [&](const commdb::BulkRows& rows, std::size_t row) {
-                                  nodes.push_back(TopoRows::Node(*this, rows, row, columns));
+                                  TopoRows::FillNode(*this, rows, row, columns,
+                                                     nodes.emplace_back());
                               });
     });
     if (rc < 0) {
