@@ -20,12 +20,12 @@ std::ptrdiff_t Pos(std::string::size_type pos) {
 
 // The value after the key at key_pos: it ends one blank before next_pos. A
 // negative length (keys overlapping or adjacent) leaves out as it is.
-void TakeValue(const std::string& text, std::ptrdiff_t key_pos, std::ptrdiff_t key_length,
+void TakeValue(std::string_view text, std::ptrdiff_t key_pos, std::ptrdiff_t key_length,
                std::ptrdiff_t next_pos, std::string& out) {
     const std::ptrdiff_t length = next_pos - key_pos - key_length - 1;
     if (length >= 0) {
-        out = text.substr(static_cast<std::size_t>(key_pos + key_length),
-                          static_cast<std::size_t>(length));
+        out.assign(text.substr(static_cast<std::size_t>(key_pos + key_length),
+                               static_cast<std::size_t>(length)));
     }
 }
 
@@ -67,39 +67,40 @@ void SplitRoleText(std::string text, std::list<int>& out) {
 
 }  // namespace commdb::topo
 
-SNodeExInfo::SNodeExInfo(std::string text, bool node_form) {
-    const std::string::size_type proc = text.find(kProcKey);
+SNodeExInfo::SNodeExInfo(std::string text, bool node_form) : SNodeExInfo(Parse(text, node_form)) {}
+
+SNodeExInfo SNodeExInfo::Parse(std::string_view text, bool node_form) {
+    SNodeExInfo info;
+    const std::string_view::size_type proc = text.find(kProcKey);
     if (!node_form) {
-        if (proc == std::string::npos) {
-            return;
+        if (proc == std::string_view::npos) {
+            return info;
         }
-        std::istringstream words(text);
+        std::istringstream words{std::string(text)};
         std::string first;
         unsigned int number = 0;
         if (words >> first >> number) {
-            iProcID = static_cast<int>(number);
+            info.iProcID = static_cast<int>(number);
         }
-        return;
+        return info;
     }
-    const std::string::size_type role = text.find(kRoleKey);
-    const std::string::size_type type = text.find(kNodeTypeKey);
-    if (role == std::string::npos || type == std::string::npos || proc == std::string::npos ||
-        role > type || type > proc) {
-        return;
+    const std::string_view::size_type role = text.find(kRoleKey);
+    const std::string_view::size_type type = text.find(kNodeTypeKey);
+    if (role == std::string_view::npos || type == std::string_view::npos ||
+        proc == std::string_view::npos || role > type || type > proc) {
+        return info;
     }
-    TakeValue(text, Pos(role), kKeyLength, Pos(type), strRoleType);
-    TakeValue(text, Pos(type), kKeyLength, Pos(proc), strNodeType);
-    const std::string::size_type main = text.find(kMainNode);
-    if (main == std::string::npos) {
-        // The process text is the rest of the text: read in place.
-        iProcID = LeadingInt(text.c_str() + proc + kProcLength);
-    } else {
-        bMainNode = true;
-        std::string proc_text = text.substr(proc + kProcLength);
+    TakeValue(text, Pos(role), kKeyLength, Pos(type), info.strRoleType);
+    TakeValue(text, Pos(type), kKeyLength, Pos(proc), info.strNodeType);
+    std::string proc_text(text.substr(proc + kProcLength));
+    const std::string_view::size_type main = text.find(kMainNode);
+    if (main != std::string_view::npos) {
+        info.bMainNode = true;
         TakeValue(text, Pos(proc), kProcLength, Pos(main), proc_text);
-        iProcID = commdb::topo::ToInt(proc_text);
     }
-    ParseRoleType(strRoleType);
+    info.iProcID = commdb::topo::ToInt(proc_text);
+    info.ParseRoleType(info.strRoleType);
+    return info;
 }
 
 void SNodeExInfo::ParseRoleType(std::string text) {

@@ -230,7 +230,7 @@ void TopoRows::FillNode(COskCommDBInternal& engine, const commdb::BulkRows& rows
     node.strComment = text(Col::Memo);
     node.strAlias = text(Col::Alias);
 
-    SNodeExInfo info(text(Col::ExInfo), true);
+    SNodeExInfo info = SNodeExInfo::Parse(text(Col::ExInfo), true);
     node.usAppProcID = static_cast<unsigned short>(info.iProcID);
     node.lstRoleType = std::move(info.lstRoleType);
     if (!info.strNodeType.empty()) {
@@ -273,7 +273,7 @@ SubmapStruct TopoRows::Submap(COskCommDBInternal& engine, const commdb::BulkRows
     submap.usSubmapType = static_cast<unsigned short>(integer(Col::TypeID));
     if (columns.Has(Col::ExInfo)) {
         submap.usAppProcID =
-            static_cast<unsigned short>(SNodeExInfo(text(Col::ExInfo), false).iProcID);
+            static_cast<unsigned short>(SNodeExInfo::Parse(text(Col::ExInfo), false).iProcID);
     }
     submap.mapExtInfo["PDN"] = text(Col::ParentFDN);
     submap.mapExtInfo["PContainerID"] =
