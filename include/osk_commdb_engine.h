@@ -307,8 +307,25 @@ class COskCommDBEngine {
                           std::map<int, _SResProperty>& resources);
 
     // ---- subtree checks, resource groups, bulk records, maintainers, resources by device ----
+    int CheckResource(const std::string& dn, const std::list<std::string>& dns);
+    int CheckResource(const std::list<std::string>& dns, std::list<std::string>& onlyInList,
+                      std::list<std::string>& onlyInTable);
+    void MakeResGroupTree(std::map<int, _SResGroup>& groups) const;
+    int AppendResGroupMemberIID(std::map<int, _SResGroup>& groups);
+    int AppendResGroupBySql(const std::string& sql, std::map<int, _SResGroup>& groups);
+    int GetResIDbyResNumberAndResType(int number, int mainType, int subType, std::string& dn);
+    int IsLogicResType(int mainType, bool& isLogic);
+    int GetMaintainerNames(std::list<int> ids, std::string& names);
+    int LoadDevMaintInfo(std::list<AsnDevMaintenanceInfo>& out);
+    int AppendMaintenanceInfo(const std::string& ids, std::list<AsnDevMaintenanceInfo>& out);
+    int LoadResMainType(std::list<_ResMainType>& out);
+    int GetAllResourceByDevID(std::list<unsigned int>& ids, std::list<ResourceInfo>& out);
 
     // ---- record dumps ----
+    // One text per record for logs, at most 1999 characters.
+    static std::string ToString(const stDevProperty& dev);
+    static std::string ToString(const SubmapStruct& submap);
+    static std::string ToString(const NodeStruct& node);
 
     // Written by every construction, read by every facade call.
     static CPublishedText m_strModule;

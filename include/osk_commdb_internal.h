@@ -375,8 +375,41 @@ class COskCommDBInternal : public COskDBEngine {
     int GetAllChildResByID(std::string& dn, std::map<int, _SResProperty>& resources);
 
     // ---- subtree checks, resource groups, bulk records, maintainers, resources by device ----
+    // Whether the caller's DNs are the subtree of dn in tbl_Resource, as sets:
+    // 0 equal, -1 different, -4 on every failure.
+    int CheckResource(const std::string& dn, const std::list<std::string>& dns);
+    // dns sorted ascending by bytes, its first element the root: the roots of
+    // the subtrees only the list has and only the table has. 0 none, -1 some,
+    // -2 on every failure (the outputs empty then).
+    int CheckResource(const std::list<std::string>& dns, std::list<std::string>& onlyInList,
+                      std::list<std::string>& onlyInTable);
+    // Links every group to its parent's lstChildID (appending again on a repeat call).
+    void MakeResGroupTree(std::map<int, _SResGroup>& groups) const;
+    // Appends each group's member iids; -11 for an empty map.
+    int AppendResGroupMemberIID(std::map<int, _SResGroup>& groups);
+    // Runs the caller's SELECT of gid, parent gid, name; the first row of a
+    // gid wins. The number of rows read.
+    int AppendResGroupBySql(const std::string& sql, std::map<int, _SResGroup>& groups);
+    int GetResIDbyResNumberAndResType(int number, int mainType, int subType, std::string& dn);
+    // 1 with isLogic set, 0 (isLogic untouched) when the type has no row.
+    int IsLogicResType(int mainType, bool& isLogic);
+    // Appends the names, "," between them; the number of names.
+    int GetMaintainerNames(std::list<int> ids, std::string& names);
+    // Replaces out with every maintainer once the statement succeeded.
+    int LoadDevMaintInfo(std::list<AsnDevMaintenanceInfo>& out);
+    // ids: decimal ints separated by ","; anything else is refused with -2.
+    int AppendMaintenanceInfo(const std::string& ids, std::list<AsnDevMaintenanceInfo>& out);
+    int LoadResMainType(std::list<_ResMainType>& out);
+    // Appends every resource of the devices; 0 for no id.
+    int GetAllResourceByDevID(std::list<unsigned int>& ids, std::list<ResourceInfo>& out);
+    // Appends every resource of the devices in the device-id temporary table on conn.
+    int BulkReadResInfoFromTblTmpDevID(const RWDBConnection* conn, std::list<ResourceInfo>& out);
 
     // ---- record dumps ----
+    // One text per record for logs, at most 1999 characters.
+    static std::string ToString(const stDevProperty& dev);
+    static std::string ToString(const SubmapStruct& submap);
+    static std::string ToString(const NodeStruct& node);
 
     // Written by every construction, read by every facade call.
     static CPublishedText m_strModule;
@@ -507,6 +540,24 @@ class COskCommDBInternal : public COskDBEngine {
 
     // ---- subtree checks, resource groups, bulk records, maintainers, resources by device
     // (private) ----
+    friend struct ResGroupsTestAccess;  // tests reach the private members of this family
+    // 0 equal, -1 a before b, 1 after (byte order).
+    int ResDNCmp(const std::string& a, const std::string& b);
+    // Moves cur past the contiguous run of DNs at or below the DN at cur.
+    void SpanCurrentSubTree(std::list<std::string>::const_iterator& cur,
+                            const std::list<std::string>::const_iterator& end);
+    // Grows node's subtree from the map by the child lists, depth first; a
+    // group already on the path from node is not entered again.
+    void ConvertMapToTree(const std::map<int, _SResGroup>& groups, COskResGroup& node);
+    // One record per iid the caller wrote into tbl_Tmp_IID, on the caller's
+    // connection; appended in ascending iid. 0, or -2 with out unchanged; the
+    // work tables are never dropped.
+    int BulkReadResInfoFromTblTmpIID(const RWDBConnection* conn, std::list<AsnResourceTabEx>& out);
+    int GetResIIDsBySql(RWCString sql, std::list<int>& out);
+    // Always -1.
+    int GetAllResourceByLstIID(std::list<int>& iids, std::list<AsnResourceTabEx>& out);
+    // Keeps the iids whose maintainer list names a maintainer that sql yields.
+    int ProcessMaintainInfo(RWCString sql, std::list<int>& iids);
 
     std::unique_ptr<RWDBDatabase> m_poDbase;
     exam::CDebugKit m_objDebugKit;

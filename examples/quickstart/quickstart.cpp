@@ -1,6 +1,7 @@
 // The quickstart: builds a small sample management database on SQLite, points
 // the library at it through a configuration file, and prints what the facade
-// answers about a few of its devices.
+// answers about a few of its devices, the map of its main view and one
+// device's time zone.
 //
 //   quickstart [directory]
 //
@@ -11,19 +12,24 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <list>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "norv_time.h"
 #include "osk_commdb_engine.h"
 #include "rwdb/rwdb.h"
 #include "rwdb/script.h"
 #include "sample_sql.h"
+#include "zone_info.h"
 
 namespace fs = std::filesystem;
 
@@ -111,7 +117,7 @@ bool LoadSample(const std::string& dir) {
         std::cerr << "quickstart: no connection: " << connection.status().message() << '\n';
         return false;
     }
-    for (const char* script : {kZemdbSql, kTopodbSql, kSeedSql}) {
+    for (const char* script : {kZemdbSql, kTopodbSql, kSeedSql, kTopologySql}) {
         for (const std::string& statement : rwdb::SplitScript(script)) {
             const RWDBResult result = connection.executeSql(statement);
             if (!result.status().isValid()) {
@@ -174,6 +180,114 @@ bool PrintDevices(COskCommDBEngine& db, const std::vector<unsigned int>& devices
     return !failed;
 }
 
+// The submap tree of the main view, each submap or container followed by the
+// device nodes it holds, indented by depth. False when a reader failed.
+bool PrintTopology(COskCommDBEngine& db) {
+    ViewStruct view;
+    if (db.GetMainView(view) != 1) {
+        std::cout << "GetMainView found no main view\n";
+        return false;
+    }
+    // The marker asks for every submap and container below the root, holders
+    // first; all is every record by id, for labels and holders.
+    std::map<std::string, SubmapStruct> below;
+    std::map<std::string, SubmapStruct> all;
+    const int rc_tree =
+        db.GetBulkSubmapAndContainerInfo({"BySubmapIDRecursive", view.strSubnetID}, below, all);
+    std::list<NodeStruct> nodes;
+    const int rc_nodes = db.GetBaseNode(COskCommDBEngine::TOPO_QUERY_BY_VIEW_ID,
+                                        std::to_string(view.iViewID), nodes);
+    if (rc_tree < 0 || rc_nodes < 0 || below.count(view.strSubnetID) == 0) {
+        std::cout << "GetBulkSubmapAndContainerInfo: " << rc_tree << ", GetBaseNode: " << rc_nodes
+                  << '\n';
+        return false;
+    }
+    std::map<std::string, std::vector<const NodeStruct*>> held;
+    for (const NodeStruct& node : nodes) {
+        if (node.usLevel != 255) {  // containers are in the tree already
+            held[node.strParentSubmapID].push_back(&node);
+        }
+    }
+    const auto depth_of = [&all](std::string id) {
+        int depth = 0;
+        for (auto it = all.find(id); it != all.end() && it->second.strParentSubmapID != id;
+             it = all.find(id)) {
+            id = it->second.strParentSubmapID;
+            ++depth;
+        }
+        return depth;
+    };
+    std::cout << "View " << view.iViewID << " \"" << view.strLabel
+              << "\": its submaps and containers, each with the device nodes it holds:\n\n";
+    std::list<std::string> order = below[view.strSubnetID].Path;
+    order.push_front(view.strSubnetID);
+    for (const std::string& id : order) {
+        const SubmapStruct& submap = all[id];
+        const std::string indent(static_cast<std::size_t>(depth_of(id)) * 4, ' ');
+        std::cout << indent << id << "  " << submap.strLabel
+                  << (submap.usFixFlag >= 1000 ? "  (container)" : "") << '\n';
+        for (const NodeStruct* node : held[id]) {
+            std::cout << indent << "    - " << node->strNodeID << "  " << node->strLabel
+                      << "  device " << node->ulDevID
+                      << (node->strDevIPAddr.empty() ? "" : "  " + node->strDevIPAddr) << '\n';
+        }
+    }
+    return true;
+}
+
+std::string DateTimeText(const _NORVSDateTime& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.iYear, t.iMonth, t.iDay,
+                  t.iHour, t.iMinute, t.iSecond);
+    return text;
+}
+
+// "last Sunday of March 02:00" and the like; the other rule types by their fields.
+std::string RuleText(const _NORVDaylightTimeRule& rule) {
+    static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                          "May",       "June",     "July",     "August",
+                                          "September", "October",  "November", "December"};
+    static const char* const kDays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                        "Friday", "Saturday", "Sunday"};
+    static const char* const kWeeks[] = {"first", "second", "third", "fourth"};
+    char clock[8];
+    std::snprintf(clock, sizeof clock, "%02d:%02d", rule.iHour % 100, rule.iMinute % 100);
+    const bool named = rule.iMonth >= 1 && rule.iMonth <= 12 && rule.iDayOfWeek >= 1 &&
+                       rule.iDayOfWeek <= 7 &&
+                       (rule.iWeek == -1 || (rule.iWeek >= 1 && rule.iWeek <= 4));
+    if (rule.iRuleType != 1 || !named) {
+        return "month " + std::to_string(rule.iMonth) + " day " + std::to_string(rule.iDay) + " " +
+               clock;
+    }
+    return std::string(rule.iWeek == -1 ? "last" : kWeeks[rule.iWeek - 1]) + " " +
+           kDays[rule.iDayOfWeek - 1] + " of " + kMonths[rule.iMonth - 1] + " " + clock;
+}
+
+// One device's zone and its wall clock now. False when a member failed.
+bool PrintZone(COskCommDBEngine& db, unsigned int devid) {
+    CZoneInfo zone;
+    _NORVSDateTime utc;
+    _NORVSDateTime local;
+    if (db.GetZoneInfo(devid, zone) != 1 || !CNorvTime::GetTickCount().GetGmtAsNORVSDateTime(utc) ||
+        !db.UTCTimeToLocalTimeByDevID(devid, utc, local)) {
+        std::cout << "Device " << devid << ": no zone or no conversion\n";
+        return false;
+    }
+    const int offset = zone.m_nGMTOffset < 0 ? -zone.m_nGMTOffset : zone.m_nGMTOffset;
+    char gmt[16];
+    std::snprintf(gmt, sizeof gmt, "UTC%c%02d:%02d", zone.m_nGMTOffset < 0 ? '-' : '+', offset / 60,
+                  offset % 60);
+    std::cout << "Device " << devid << "'s zone (GetZoneInfo): " << zone.m_strZoneName << ", "
+              << gmt;
+    if (zone.m_nDSTOffset != 0) {
+        std::cout << ",\n    summer time +" << zone.m_nDSTOffset << " min from the "
+                  << RuleText(zone.m_stStartRule) << " to the " << RuleText(zone.m_stEndRule);
+    }
+    std::cout << "\nNow (UTCTimeToLocalTimeByDevID): " << DateTimeText(utc) << " UTC is "
+              << DateTimeText(local) << " on device " << devid << '\n';
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,7 +309,11 @@ int main(int argc, char** argv) {
               << "What COskCommDBEngine::Instance(\"Quickstart\") answers (- : no row):\n\n";
 
     COskCommDBEngine* db = COskCommDBEngine::Instance("Quickstart");
-    const bool ok = PrintDevices(*db, {1, 2, 3, 4, 5, 4294967295u});
+    bool ok = PrintDevices(*db, {1, 2, 3, 4, 5, 4294967295u});
+    std::cout << '\n';
+    ok = PrintTopology(*db) && ok;
+    std::cout << '\n';
+    ok = PrintZone(*db, 1) && ok;
     COskCommDBEngine::Destroy();
 
     std::cout << '\n';

@@ -27,7 +27,8 @@ TEST(StringManager, HoldsNullOrOwnsACopy) {
     char* owned = CORBA::string_dup("a");
     adopted = owned;
     EXPECT_EQ(adopted.in(), owned);
-    adopted = adopted;  // self-assignment keeps the string
+    const Str& same = adopted;  // through a reference, as self-assignment happens in real code
+    adopted = same;
     EXPECT_EQ(Text(adopted), "a");
 }
 

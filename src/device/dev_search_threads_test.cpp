@@ -32,11 +32,11 @@ class DevSearchThreads : public commdb::test::DevSearchTest {
 TEST_F(DevSearchThreads, EachCallSeesOnlyItsOwnIdTable) {
     const ProcMap every = {{10, 61}, {11, 62}, {12, 62}, {13, 63}, {16, 68}, {4294967295u, 63}};
     const std::vector<unsigned int> devices = {10, 11, 12, 13, 16, 4294967295u};
-    constexpr int kThreads = 8;
+    constexpr std::size_t kThreads = 8;
     constexpr int kCalls = 25;
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (std::size_t t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             // Two or three devices each, different per thread, plus one without a row.
             std::list<unsigned int> ids = {devices[t % devices.size()],

@@ -104,9 +104,10 @@ void CommDBFrame::LogFailure(const commdb::OnFailure& on_failure, const std::str
 
 void CommDBFrame::LogException(const char* text, commdb::ExceptionLog log) noexcept {
     try {
-        if (log == commdb::ExceptionLog::kError) {
+        if (log != commdb::ExceptionLog::kRunLog) {
             Kit().Error(text, "");
-        } else {
+        }
+        if (log != commdb::ExceptionLog::kError) {
             Log(text);
         }
     } catch (...) {

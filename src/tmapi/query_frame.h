@@ -33,8 +33,9 @@ inline int SqlInt(unsigned int id) {
     return static_cast<int>(id);
 }
 
-// How a member logs a caught exception: the text form of RunLog at level 3, or Error.
-enum class ExceptionLog { kRunLog, kError };
+// How a member logs a caught exception: the text form of RunLog at level 3,
+// Error, or both (Error first).
+enum class ExceptionLog { kRunLog, kError, kErrorPair };
 
 // The lease form a member uses; both lease from the same pool.
 enum class LeaseForm { kFlagged, kPlain };
@@ -161,8 +162,8 @@ class CommDBFrame {
     // DBRC_FAILURE; else the number of rows handed over. `kept`, when given,
     // receives the statement's result (for members that log its status later).
     template <class Row>
-    int ReadRows(RWDBConnection& conn, const std::string& sql, const commdb::OnFailure& on_failure,
-                 commdb::SourcePos pos, Row&& row,
+    int ReadRows(const RWDBConnection& conn, const std::string& sql,
+                 const commdb::OnFailure& on_failure, commdb::SourcePos pos, Row&& row,
                  std::size_t max_rows = std::numeric_limits<std::size_t>::max(),
                  RWDBResult* kept = nullptr) {
         RWDBResult result = conn.executeSql(sql);
@@ -196,7 +197,7 @@ class CommDBFrame {
     // and a failure must never read as a count). An invalid reader or a fetch
     // that fails in mid-stream gives the failure triple and DBRC_DB_ERROR.
     template <class RunFailed, class Row>
-    int BulkRead(RWDBConnection& conn, const std::string& sql,
+    int BulkRead(const RWDBConnection& conn, const std::string& sql,
                  std::initializer_list<commdb::Column> columns, RunFailed&& run_failed,
                  const commdb::OnFailure& reader_failure, commdb::SourcePos pos, Row&& row) {
         RWDBBulkReader reader;

@@ -70,6 +70,12 @@ create table zemdb..tbl_ResMainType (
     Col4 int
 );
 
+-- Work table of the bulk resource reader: a caller writes the wanted iids
+-- into it before the call; the library only reads it and never drops it.
+create table zemdb..tbl_Tmp_IID (
+    id int
+);
+
 -- The device-type catalogue, one row per (DevTypeID, DevVersionID). Read by
 -- position by the catalogue reader: 1 a 16-bit int, 2-3 ints, 4-7 texts, 8-9
 -- 16-bit ints, 10-11 ints, 12 a text, 13-14 ints.
