@@ -21,11 +21,11 @@ std::atomic<bool> g_available{true};
 
 // The device id of a resource DN, or false when the DN is not of a documented form.
 bool ParseResDN(const std::string& dn, unsigned int& dev_id) {
-    const std::string prefix = kDevicePrefix;
-    if (dn.compare(0, prefix.size(), prefix) != 0) {
+    constexpr size_t kPrefixLength = sizeof kDevicePrefix - 1;
+    if (dn.compare(0, kPrefixLength, kDevicePrefix) != 0) {
         return false;
     }
-    const size_t digits_begin = prefix.size();
+    const size_t digits_begin = kPrefixLength;
     size_t digits_end = dn.find(kSeparator, digits_begin);
     if (digits_end == std::string::npos) {
         digits_end = dn.size();
@@ -53,32 +53,18 @@ std::string DeviceDN(unsigned int dev_id) {
 
 // The resource DN of an FDN of this management node, or false.
 bool SplitFDN(const std::string& local_nm, const std::string& fdn, std::string& res_dn) {
-    const std::string prefix = local_nm + kFdnJoint;
-    if (fdn.size() <= prefix.size() || fdn.compare(0, prefix.size(), prefix) != 0) {
+    const size_t prefix_length = local_nm.size() + 1;
+    if (fdn.size() <= prefix_length || fdn.compare(0, local_nm.size(), local_nm) != 0 ||
+        fdn[local_nm.size()] != kFdnJoint) {
         return false;
     }
-    res_dn = fdn.substr(prefix.size());
+    res_dn.assign(fdn, prefix_length, std::string::npos);
     return true;
 }
 
-}  // namespace
-
-ProductResourceIDConvert* ProductResourceIDConvert::instance() {
-    static ProductResourceIDConvert converter;
-    return g_available.load(std::memory_order_acquire) ? &converter : nullptr;
-}
-
-void ProductResourceIDConvert::SetAvailableForTest(bool available) {
-    g_available.store(available, std::memory_order_release);
-}
-
-std::string ProductResourceIDConvert::GetNEDNSeparator() {
-    return kSeparator;
-}
-
-std::string ProductResourceIDConvert::GetLocalNM() {
-    // Readers convert two FDNs per row: a settings lookup each time would cost
-    // more than the row itself, so each thread keeps the name until a reload.
+// Readers convert FDNs on every row: a settings lookup each time would cost
+// more than the row itself, so each thread keeps the name until a reload.
+const std::string& LocalNM() {
     struct Cached {
         std::uint64_t generation = std::numeric_limits<std::uint64_t>::max();
         std::string name;
@@ -97,23 +83,42 @@ std::string ProductResourceIDConvert::GetLocalNM() {
     return cached.name;
 }
 
+}  // namespace
+
+ProductResourceIDConvert* ProductResourceIDConvert::instance() {
+    static ProductResourceIDConvert converter;
+    return g_available.load(std::memory_order_acquire) ? &converter : nullptr;
+}
+
+void ProductResourceIDConvert::SetAvailableForTest(bool available) {
+    g_available.store(available, std::memory_order_release);
+}
+
+std::string ProductResourceIDConvert::GetNEDNSeparator() {
+    return kSeparator;
+}
+
+std::string ProductResourceIDConvert::GetLocalNM() {
+    return LocalNM();
+}
+
 int ProductResourceIDConvert::AdpResDN2FDN(const std::string& resDN, std::string& fdn) {
     unsigned int dev_id = 0;
     if (!ParseResDN(resDN, dev_id)) {
         return kConvertMalformed;
     }
-    fdn = GetLocalNM() + kFdnJoint + resDN;
+    fdn = LocalNM() + kFdnJoint + resDN;
     return kConvertOk;
 }
 
 int ProductResourceIDConvert::AdpDevID2FDN(unsigned int devID, std::string& fdn) {
-    fdn = GetLocalNM() + kFdnJoint + DeviceDN(devID);
+    fdn = LocalNM() + kFdnJoint + DeviceDN(devID);
     return kConvertOk;
 }
 
 int ProductResourceIDConvert::AdpFDN2DevID(const std::string& fdn, unsigned int& devID) {
     std::string res_dn;
-    if (!SplitFDN(GetLocalNM(), fdn, res_dn)) {
+    if (!SplitFDN(LocalNM(), fdn, res_dn)) {
         return kConvertMalformed;
     }
     return AdpResDN2DevID(res_dn, devID);
@@ -122,7 +127,7 @@ int ProductResourceIDConvert::AdpFDN2DevID(const std::string& fdn, unsigned int&
 int ProductResourceIDConvert::AdpFDN2ResDN(const std::string& fdn, std::string& resDN) {
     std::string res_dn;
     unsigned int dev_id = 0;
-    if (!SplitFDN(GetLocalNM(), fdn, res_dn) || !ParseResDN(res_dn, dev_id)) {
+    if (!SplitFDN(LocalNM(), fdn, res_dn) || !ParseResDN(res_dn, dev_id)) {
         return kConvertMalformed;
     }
     resDN = std::move(res_dn);

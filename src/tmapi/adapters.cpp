@@ -1,8 +1,7 @@
 // Identifier forms: device ids, resource DNs, node ids, FDNs, object ids and
 // submap ids, converted mostly by the resource-ID converter.
+#include <charconv>
 #include <cstdlib>
-
-#include <ace/OS_NS_stdio.h>
 
 #include "asn1/commdb.h"
 
@@ -69,9 +68,11 @@ int COskCommDBInternal::AdpSubmapID2ObjID(const std::string& submapID) {
 }
 
 std::string COskCommDBInternal::AdpObjID2SubmapID(const int& objID) {
-    char text[21] = {};
-    ACE_OS::snprintf(text, sizeof text - 1, "%s%d", "S", objID);
-    return text;
+    // At most "S-2147483648": the 20-character bound never cuts, and every
+    // node row needs one, so no printf here.
+    char text[21] = {'S'};
+    char* end = std::to_chars(text + 1, text + sizeof text, objID).ptr;
+    return std::string(text, static_cast<std::size_t>(end - text));
 }
 
 std::string COskCommDBInternal::INT2STR(int value) {

@@ -4,7 +4,9 @@
 
 #include "tmapi/facade_forward.h"
 
-namespace {
+// Declared only: the probe is compiled, never linked. Outside an anonymous
+// namespace, so that taking their addresses needs no definition.
+namespace commdb_probe {
 
 struct ToyFacade {
     int Get(unsigned int id, std::string& out);
@@ -31,8 +33,14 @@ struct ToyEngine {
 #endif
 };
 
+}  // namespace commdb_probe
+
+namespace {
+
 using commdb::facade::SameMember;
 using commdb::facade::SameStatic;
+using commdb_probe::ToyEngine;
+using commdb_probe::ToyFacade;
 
 [[maybe_unused]] constexpr auto kGet =
     SameMember<int(unsigned int, std::string&), ToyFacade, ToyEngine>(&ToyFacade::Get,

@@ -65,8 +65,13 @@ int BulkRows::Int(std::size_t column, std::size_t row) const {
 }
 
 std::string BulkRows::Text(std::size_t column, std::size_t row) const {
+    return TextRef(column, row);
+}
+
+const std::string& BulkRows::TextRef(std::size_t column, std::size_t row) const {
+    static const std::string kNull;
     const RWDBTBuffer<RWCString>& buffer = texts_[slot_[column]];
-    return buffer.isNull(row) ? std::string() : buffer[row].std();
+    return buffer.isNull(row) ? kNull : buffer[row].std();
 }
 
 }  // namespace commdb

@@ -75,6 +75,8 @@ class BulkRows {
     int Int(std::size_t column, std::size_t row) const;
     // A NULL text reads as "".
     std::string Text(std::size_t column, std::size_t row) const;
+    // The same without a copy: the fetch buffer's text, valid until the next Fetch.
+    const std::string& TextRef(std::size_t column, std::size_t row) const;
     bool Failed() const { return !reader_.status().isValid(); }
     // Hands every row of every fetch to row(rows, i); false when the reader
     // is invalid or a fetch failed, also after some rows.

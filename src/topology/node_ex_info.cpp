@@ -1,7 +1,9 @@
 #include "topology/node_ex_info.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -18,13 +20,17 @@ std::ptrdiff_t Pos(std::string::size_type pos) {
 
 // The value after the key at key_pos: it ends one blank before next_pos. A
 // negative length (keys overlapping or adjacent) leaves out as it is.
-void TakeValue(const std::string& text, std::ptrdiff_t key_pos, std::ptrdiff_t key_length,
+void TakeValue(std::string_view text, std::ptrdiff_t key_pos, std::ptrdiff_t key_length,
                std::ptrdiff_t next_pos, std::string& out) {
     const std::ptrdiff_t length = next_pos - key_pos - key_length - 1;
     if (length >= 0) {
-        out = text.substr(static_cast<std::size_t>(key_pos + key_length),
-                          static_cast<std::size_t>(length));
+        out.assign(text.substr(static_cast<std::size_t>(key_pos + key_length),
+                               static_cast<std::size_t>(length)));
     }
+}
+
+int LeadingInt(const char* text) {
+    return static_cast<int>(std::strtol(text, nullptr, 10));
 }
 
 }  // namespace
@@ -32,7 +38,7 @@ void TakeValue(const std::string& text, std::ptrdiff_t key_pos, std::ptrdiff_t k
 namespace commdb::topo {
 
 int ToInt(const std::string& text) {
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+    return LeadingInt(text.c_str());
 }
 
 void SplitRoleText(std::string text, std::list<int>& out) {
@@ -40,16 +46,19 @@ void SplitRoleText(std::string text, std::list<int>& out) {
     if (text == "NULL") {
         return;
     }
-    while (!text.empty()) {
-        std::string piece;
-        const std::string::size_type colon = text.rfind(':');
-        if (colon == std::string::npos) {
-            piece.swap(text);
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        std::string_view piece = rest;
+        const std::string_view::size_type colon = rest.rfind(':');
+        if (colon == std::string_view::npos) {
+            rest = std::string_view();
         } else {
-            piece = text.substr(colon + 1);
-            text.erase(colon);
+            piece = rest.substr(colon + 1);
+            rest = rest.substr(0, colon);
         }
-        const int role = ToInt(piece);
+        // A piece ends at a ':' or at the text's end, where its number ends
+        // too: it is read in place.
+        const int role = LeadingInt(piece.data());
         if (role != -1) {
             out.push_back(role);
         }
@@ -58,39 +67,47 @@ void SplitRoleText(std::string text, std::list<int>& out) {
 
 }  // namespace commdb::topo
 
-SNodeExInfo::SNodeExInfo(std::string text, bool node_form) {
-    const std::string::size_type proc = text.find(kProcKey);
+SNodeExInfo::SNodeExInfo(std::string text, bool node_form) : SNodeExInfo(Parse(text, node_form)) {}
+
+SNodeExInfo SNodeExInfo::Parse(std::string_view text, bool node_form) {
+    SNodeExInfo info;
+    const std::string_view::size_type proc = text.find(kProcKey);
     if (!node_form) {
-        if (proc == std::string::npos) {
-            return;
+        if (proc == std::string_view::npos) {
+            return info;
         }
-        std::istringstream words(text);
+        std::istringstream words{std::string(text)};
         std::string first;
         unsigned int number = 0;
         if (words >> first >> number) {
-            iProcID = static_cast<int>(number);
+            info.iProcID = static_cast<int>(number);
         }
-        return;
+        return info;
     }
-    const std::string::size_type role = text.find(kRoleKey);
-    const std::string::size_type type = text.find(kNodeTypeKey);
-    if (role == std::string::npos || type == std::string::npos || proc == std::string::npos ||
-        role > type || type > proc) {
-        return;
+    const std::string_view::size_type role = text.find(kRoleKey);
+    const std::string_view::size_type type = text.find(kNodeTypeKey);
+    if (role == std::string_view::npos || type == std::string_view::npos ||
+        proc == std::string_view::npos || role > type || type > proc) {
+        return info;
     }
-    TakeValue(text, Pos(role), kKeyLength, Pos(type), strRoleType);
-    TakeValue(text, Pos(type), kKeyLength, Pos(proc), strNodeType);
-    std::string proc_text = text.substr(proc + kProcLength);
-    const std::string::size_type main = text.find(kMainNode);
-    if (main != std::string::npos) {
-        bMainNode = true;
+    TakeValue(text, Pos(role), kKeyLength, Pos(type), info.strRoleType);
+    TakeValue(text, Pos(type), kKeyLength, Pos(proc), info.strNodeType);
+    std::string proc_text(text.substr(proc + kProcLength));
+    const std::string_view::size_type main = text.find(kMainNode);
+    if (main != std::string_view::npos) {
+        info.bMainNode = true;
         TakeValue(text, Pos(proc), kProcLength, Pos(main), proc_text);
     }
-    iProcID = commdb::topo::ToInt(proc_text);
-    ParseRoleType(strRoleType);
+    info.iProcID = commdb::topo::ToInt(proc_text);
+    info.ParseRoleType(info.strRoleType);
+    return info;
 }
 
 void SNodeExInfo::ParseRoleType(std::string text) {
     commdb::topo::SplitRoleText(std::move(text), lstRoleType);
-    lstRoleType.sort();
+    // One role, or roles written high to low, come out sorted: checking is
+    // cheaper than sorting again.
+    if (!std::is_sorted(lstRoleType.begin(), lstRoleType.end())) {
+        lstRoleType.sort();
+    }
 }

@@ -4,12 +4,15 @@
 
 #include <list>
 #include <string>
+#include <string_view>
 
 struct SNodeExInfo {
     // node_form true: "RoleType <r:r:..> NodeType <text> ProcID <n>[ MainNode]";
     // false: a submap's "ProcID <n>". A text that does not follow its form
     // leaves the defaults; the parser never reads past the text's end.
     SNodeExInfo(std::string text, bool node_form);
+    // The same parse of a text the caller keeps: no copy of it is made.
+    static SNodeExInfo Parse(std::string_view text, bool node_form);
 
     // Fills lstRoleType from a colon-separated role text: "NULL" gives no
     // role, -1 is dropped, an empty piece counts as 0; sorted ascending.
@@ -21,6 +24,9 @@ struct SNodeExInfo {
     int iProcID = 51;
     std::list<int> lstRoleType{0};
     std::string strReserved;
+
+  private:
+    SNodeExInfo() = default;
 };
 
 namespace commdb::topo {

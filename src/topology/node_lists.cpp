@@ -207,11 +207,11 @@ int COskCommDBInternal::GetQueryNodes(const _TMQueryData& query, std::list<NodeS
                         text.c_str(), code);
                 },
                 "GetQueryNodes: BulkReader error!", true};
-            const int read =
-                TopoRows::Read(*this, conn, sql, columns, failure,
-                               [&](const commdb::BulkRows& rows, std::size_t row) {
-                                   nodes.push_back(TopoRows::Node(*this, rows, row, columns));
-                               });
+            const int read = TopoRows::Read(*this, conn, sql, columns, failure,
+                                            [&](const commdb::BulkRows& rows, std::size_t row) {
+                                                TopoRows::FillNode(*this, rows, row, columns,
+                                                                   nodes.emplace_back());
+                                            });
             return read < 0 ? read : static_cast<int>(nodes.size());
         });
     if (rc < 0) {

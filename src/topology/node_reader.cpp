@@ -2,6 +2,7 @@
 // the row rules that turn a V_TSNode row into a record.
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "osk_commdb_internal.h"
 #include "tmapi/query_frame.h"
@@ -201,29 +202,39 @@ int TopoRows::Read(COskCommDBInternal& engine, RWDBConnection& conn, const std::
 
 NodeStruct TopoRows::Node(COskCommDBInternal& engine, const commdb::BulkRows& rows, std::size_t row,
                           const commdb::topo::SelectList& columns) {
-    const auto integer = [&](Col column) { return rows.Int(columns[column], row); };
-    const auto text = [&](Col column) { return rows.Text(columns[column], row); };
     NodeStruct node;
+    FillNode(engine, rows, row, columns, node);
+    return node;
+}
+
+void TopoRows::FillNode(COskCommDBInternal& engine, const commdb::BulkRows& rows, std::size_t row,
+                        const commdb::topo::SelectList& columns, NodeStruct& node) {
+    const auto integer = [&](Col column) { return rows.Int(columns[column], row); };
+    const auto text = [&](Col column) -> const std::string& {
+        return rows.TextRef(columns[column], row);
+    };
     node.iObjID = integer(Col::ObjID);
     node.iTopoClassID = integer(Col::TopoClassID);
     node.iViewID = integer(Col::ViewID);
     node.nPosX = integer(Col::PosX);
     node.nPosY = integer(Col::PosY);
     node.strParentSubmapID = engine.AdpObjID2SubmapID(integer(Col::ParentID));
-    const std::string fdn = text(Col::ProductFDN);
-    engine.AdpFDN2NodeID(fdn, node.strNodeID);
-    engine.AdpFDN2DevID(fdn, node.ulDevID);
+    // The FDN converts to a device id exactly when it converts to a node id,
+    // and then to that node id's device: one split of the FDN gives both.
+    if (engine.AdpFDN2NodeID(text(Col::ProductFDN), node.strNodeID) == 0) {
+        engine.AdpResDN2DevID(node.strNodeID, node.ulDevID);
+    }
     node.strSymbolType = text(Col::IconFile);
     node.strLabel = text(Col::Label);
     node.strDevIPAddr = text(Col::IPAddr);
     node.strComment = text(Col::Memo);
     node.strAlias = text(Col::Alias);
 
-    const SNodeExInfo info(text(Col::ExInfo), true);
+    SNodeExInfo info = SNodeExInfo::Parse(text(Col::ExInfo), true);
     node.usAppProcID = static_cast<unsigned short>(info.iProcID);
-    node.lstRoleType = info.lstRoleType;
+    node.lstRoleType = std::move(info.lstRoleType);
     if (!info.strNodeType.empty()) {
-        node.strNodeType = info.strNodeType;
+        node.strNodeType = std::move(info.strNodeType);
     } else {
         unsigned short dev_type = 0;
         int version = 0;
@@ -237,10 +248,11 @@ NodeStruct TopoRows::Node(COskCommDBInternal& engine, const commdb::BulkRows& ro
     } else if (info.bMainNode) {
         node.usLevel = kMainNodeLevel;
     }
-    node.mapExtInfo["PContainerID"] =
-        engine.GetContainerID(integer(Col::ParentTopoClassID), node.strParentSubmapID);
-    node.mapExtInfo["PDN"] = text(Col::ParentFDN);
-    return node;
+    // "PContainerID" sorts before "PDN": both go in at the end.
+    node.mapExtInfo.emplace_hint(
+        node.mapExtInfo.end(), "PContainerID",
+        engine.GetContainerID(integer(Col::ParentTopoClassID), node.strParentSubmapID));
+    node.mapExtInfo.emplace_hint(node.mapExtInfo.end(), "PDN", text(Col::ParentFDN));
 }
 
 SubmapStruct TopoRows::Submap(COskCommDBInternal& engine, const commdb::BulkRows& rows,
@@ -261,7 +273,7 @@ SubmapStruct TopoRows::Submap(COskCommDBInternal& engine, const commdb::BulkRows
     submap.usSubmapType = static_cast<unsigned short>(integer(Col::TypeID));
     if (columns.Has(Col::ExInfo)) {
         submap.usAppProcID =
-            static_cast<unsigned short>(SNodeExInfo(text(Col::ExInfo), false).iProcID);
+            static_cast<unsigned short>(SNodeExInfo::Parse(text(Col::ExInfo), false).iProcID);
     }
     submap.mapExtInfo["PDN"] = text(Col::ParentFDN);
     submap.mapExtInfo["PContainerID"] =
@@ -317,7 +329,8 @@ int COskCommDBInternal::GetBaseNode(COskCommDBEngine::_ETopoQueryMode mode, cons
         }
         return TopoRows::Read(*this, *conn, sql, columns, failure,
                               [&](const commdb::BulkRows& rows, std::size_t row) {
-                                  nodes.push_back(TopoRows::Node(*this, rows, row, columns));
+                                  TopoRows::FillNode(*this, rows, row, columns,
+                                                     nodes.emplace_back());
                               });
     });
     if (rc < 0) {

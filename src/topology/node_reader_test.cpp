@@ -228,6 +228,45 @@ TEST_F(TopoNodes, RowRulesFillEveryField) {
     EXPECT_EQ(nodes.at(20).mapExtInfo.at("PContainerID"), "");
 }
 
+// Node id and device id come from one split of the FDN: an FDN the converter
+// rejects leaves both at their defaults, whichever part of it is wrong.
+TEST_F(TopoNodes, FdnThatDoesNotConvertLeavesBothIds) {
+    const struct {
+        int obj_id;
+        const char* fdn;  // nullptr: NULL
+        const char* node_id;
+        unsigned int dev_id;
+    } cases[] = {
+        {901, "NM1/NE=5,port=1", "NE=5,port=1", 5},
+        {902, "NM2/NE=5", "", 0},           // another management node
+        {903, "NM1/NE=05", "", 0},          // a leading zero
+        {904, "NM1/NE=5,", "", 0},          // a separator with nothing after it
+        {905, "NM1/NE=4294967296", "", 0},  // past 32 bits
+        {906, "NM1/", "", 0},
+        {907, "NM1NE=5", "", 0},
+        {908, nullptr, "", 0},
+    };
+    std::string rows;
+    for (const auto& c : cases) {
+        rows += (rows.empty() ? "" : ", ") + std::string("(") + std::to_string(c.obj_id) + ", 2, " +
+                (c.fdn ? "'" + std::string(c.fdn) + "'" : "NULL") + ", 1, 1001, 0, 0)";
+    }
+    db_->Exec(
+        "insert into topodb..TSNode (ObjID, ParentID, ProductFDN, ViewID, TopoClassID, TypeID, "
+        "Category) values " +
+        rows);
+    std::list<NodeStruct> nodes;
+    ASSERT_EQ(
+        facade_->GetBaseNode(COskCommDBEngine::TOPO_QUERY_BY_CONDITION, " and ObjID > 900", nodes),
+        8);
+    const std::map<int, NodeStruct> by_id = ById(nodes);
+    for (const auto& c : cases) {
+        const NodeStruct& node = by_id.at(c.obj_id);
+        EXPECT_EQ(node.strNodeID, c.node_id) << c.obj_id;
+        EXPECT_EQ(node.ulDevID, c.dev_id) << c.obj_id;
+    }
+}
+
 TEST_F(TopoNodes, NodeIdThatNamesNoFdnRunsNothing) {
     commdb_log::LogCapture log;
     std::list<NodeStruct> nodes(2);

@@ -87,6 +87,10 @@ class TopoRows {
     // A node record by the row rules; "Origin" is not set here.
     static NodeStruct Node(COskCommDBInternal& engine, const commdb::BulkRows& rows,
                            std::size_t row, const commdb::topo::SelectList& columns);
+    // The same into a default-made record where it stands (a list's new last
+    // element), so that long reads move no record.
+    static void FillNode(COskCommDBInternal& engine, const commdb::BulkRows& rows, std::size_t row,
+                         const commdb::topo::SelectList& columns, NodeStruct& node);
     // A submap record as the object-id reader fills it (usAppProcID only when
     // the list selects ExInfo).
     static SubmapStruct Submap(COskCommDBInternal& engine, const commdb::BulkRows& rows,
