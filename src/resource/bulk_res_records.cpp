@@ -148,7 +148,8 @@ int COskCommDBInternal::BulkReadResInfoFromTblTmpIID(const RWDBConnection* conn,
                         const std::string dn = r.Text(0, i);
                         AsnResourceTabEx* record = dn.empty() ? nullptr : records.FindDevice(dn);
                         for (int c = 0; record != nullptr && c < kLocationColumns; ++c) {
-                            AppendAttr(*record, kAttrCountry + c, r.Text(1 + c, i));
+                            AppendAttr(*record, kAttrCountry + c,
+                                       r.Text(static_cast<std::size_t>(1 + c), i));
                         }
                     }) < 0) {
                 return static_cast<int>(DBRC_DB_ERROR);

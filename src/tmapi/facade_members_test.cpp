@@ -109,7 +109,8 @@ Members PublicMembers(const std::string& header, const std::string& class_name) 
     bool is_public = false;  // a class starts private
     std::string statement;
     int depth = 1;
-    for (std::size_t i = head.position(0) + head.length(0); i < code.size() && depth > 0; ++i) {
+    for (auto i = static_cast<std::size_t>(head.position(0) + head.length(0));
+         i < code.size() && depth > 0; ++i) {
         const char c = code[i];
         if (c == '{') {
             ++depth;
