@@ -200,16 +200,12 @@ std::size_t RawDevPropertyEx(RawConn& raw, const std::list<unsigned int>& ids) {
             }
             const std::string text = location[7];
             d.nodes.push_back(std::move(location));
-            for (std::size_t begin = 0; begin <= text.size();) {
-                std::size_t comma = text.find(',', begin);
-                comma = comma == std::string::npos ? text.size() : comma;
-                const auto it =
-                    maintainers.find(std::atoi(text.substr(begin, comma - begin).c_str()));
+            commdb::bench::ForEachListed(text, [&](int id) {
+                const auto it = maintainers.find(id);
                 if (it != maintainers.end()) {
                     d.nodes.push_back(it->second);
                 }
-                begin = comma + 1;
-            }
+            });
         });
     raw.Exec("drop table if exists #DIDGDPrEx");
     raw.Exec("drop table if exists #IIDGDPrEx");

@@ -192,21 +192,8 @@ class RawPostgres {
         conn_ = commdb::bench::RawPostgres(Backend("postgresql"));
         PQsetNoticeProcessor(
             conn_, [](void*, const char*) {}, nullptr);
-        // The kit's session function for convert(int, x), so that the SQL is the same.
-        Exec(R"sql(CREATE FUNCTION pg_temp.commdb_toint(v text) RETURNS integer
-LANGUAGE plpgsql IMMUTABLE STRICT AS $f$
-DECLARE
-  t text := btrim(v, E' \t\r\n');
-BEGIN
-  IF t !~ '^[+-]?[0-9]+$' OR length(ltrim(ltrim(t, '+-'), '0')) > 10 THEN
-    RETURN NULL;
-  END IF;
-  IF t::bigint < -2147483648 OR t::bigint > 2147483647 THEN
-    RETURN NULL;
-  END IF;
-  RETURN t::bigint::integer;
-END
-$f$)sql");
+        // The kit's session setup (convert(int, x) among it), so that the SQL is the same.
+        Exec(rwdb::PostgresSessionSetup());
     }
     ~RawPostgres() { PQfinish(conn_); }
     void Exec(const std::string& sql) { PQclear(PQexec(conn_, sql.c_str())); }

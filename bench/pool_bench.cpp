@@ -29,6 +29,7 @@
 #include "rwdb/dialect.h"
 #include "test_schema/test_schema.h"
 #include "testkit/tcp_proxy.h"
+#include "testkit/threads.h"
 
 namespace {
 
@@ -100,29 +101,16 @@ struct Tally {
 // Runs call(thread) on kThreads threads for kRunFor.
 template <class Call>
 void RunThreads(Tally& tally, Call&& call) {
-    std::atomic<bool> go{false};
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> threads;
+    // Each thread walks the devices from its own starting point.
+    std::vector<int> ids(kThreads);
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            while (!go.load()) {
-                std::this_thread::yield();
-            }
-            int id = t;
-            while (!stop.load()) {
-                id = id % kDevices + 1;
-                call(t, id);
-            }
-        });
+        ids[static_cast<std::size_t>(t)] = t;
     }
-    const auto start = Clock::now();
-    go.store(true);
-    std::this_thread::sleep_for(kRunFor);
-    stop.store(true);
-    for (auto& thread : threads) {
-        thread.join();
-    }
-    tally.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    tally.seconds = commdb::test::RunThreadsFor(kThreads, kRunFor, [&](int t) {
+        int& id = ids[static_cast<std::size_t>(t)];
+        id = id % kDevices + 1;
+        call(t, id);
+    });
 }
 
 void BM_Pool(benchmark::State& state) {

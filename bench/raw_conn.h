@@ -223,6 +223,17 @@ inline void TempTexts(RawConn& raw, const std::string& table, const std::string&
     raw.FillTexts(table, values);
 }
 
+// Calls each(id) for every item of a comma-separated list of numbers (read
+// with atoi, so an empty item is 0).
+inline void ForEachListed(const std::string& text, const std::function<void(int)>& each) {
+    for (std::size_t begin = 0; begin <= text.size();) {
+        std::size_t comma = text.find(',', begin);
+        comma = comma == std::string::npos ? text.size() : comma;
+        each(std::atoi(text.substr(begin, comma - begin).c_str()));
+        begin = comma + 1;
+    }
+}
+
 // One generated database of a size: the rows come from generate(db, size),
 // on top of the schema; the database is analysed as a deployed one is.
 using Generate = void (*)(TestDatabase& db, int size);

@@ -140,15 +140,12 @@ void RawAttributes(RawConn& raw, const std::map<int, SResAttrStatic>& defs, Reco
             continue;
         }
         const std::string& text = record.lstAttr.front().strValue;
-        for (std::size_t begin = 0; begin <= text.size();) {
-            std::size_t comma = text.find(',', begin);
-            comma = comma == std::string::npos ? text.size() : comma;
-            const auto it = known.find(std::atoi(text.substr(begin, comma - begin).c_str()));
+        commdb::bench::ForEachListed(text, [&](int id) {
+            const auto it = known.find(id);
             if (it != known.end()) {
                 record.mapMaintainInfo.emplace(it->first, it->second);
             }
-            begin = comma + 1;
-        }
+        });
     }
 }
 

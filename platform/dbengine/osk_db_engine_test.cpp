@@ -19,6 +19,7 @@
 #include "log/log_capture.h"
 #include "testkit/backend.h"
 #include "testkit/tcp_proxy.h"
+#include "testkit/threads.h"
 
 namespace {
 
@@ -165,31 +166,15 @@ TEST_F(Pool, LeasesAreFirstComeFirstServedUnderMoreThreadsThanConnections) {
         COskDBConnMgr pool(database_, size, milliseconds(5000));
         std::vector<int> calls(kThreads, 0);
         std::atomic<int> failed{0};
-        std::atomic<bool> go{false};
-        std::atomic<bool> stop{false};
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t) {
-            threads.emplace_back([&, t] {
-                while (!go.load()) {
-                    std::this_thread::yield();
-                }
-                while (!stop.load()) {
-                    RWDBConnection* conn = nullptr;
-                    GuardConn lease(conn, &pool);
-                    if (conn == nullptr || FirstInt(*conn, "select v from zemdb..t") != 7) {
-                        ++failed;
-                        continue;
-                    }
-                    ++calls[static_cast<std::size_t>(t)];
-                }
-            });
-        }
-        go.store(true);
-        std::this_thread::sleep_for(milliseconds(1500));
-        stop.store(true);
-        for (auto& thread : threads) {
-            thread.join();
-        }
+        commdb::test::RunThreadsFor(kThreads, milliseconds(1500), [&](int t) {
+            RWDBConnection* conn = nullptr;
+            GuardConn lease(conn, &pool);
+            if (conn == nullptr || FirstInt(*conn, "select v from zemdb..t") != 7) {
+                ++failed;
+                return;
+            }
+            ++calls[static_cast<std::size_t>(t)];
+        });
         const auto [low, high] = std::minmax_element(calls.begin(), calls.end());
         EXPECT_EQ(failed.load(), 0) << "pool of " << size;
         EXPECT_GT(*low, 0) << "pool of " << size;

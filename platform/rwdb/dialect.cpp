@@ -443,6 +443,50 @@ std::string TranslateTableName(std::string_view name, Dialect dialect) {
     return t.error.empty() ? std::move(t.sql) : std::string(name);
 }
 
+// convert(int, x) is plpgsql so that the planner cannot fold a failing cast of
+// a constant into the statement.
+constexpr const char kPostgresSessionSetup[] = R"sql(
+SET standard_conforming_strings = on;
+CREATE FUNCTION pg_temp.commdb_toint(v text) RETURNS integer
+LANGUAGE plpgsql IMMUTABLE STRICT AS $f$
+DECLARE
+  t text := btrim(v, E' \t\r\n');
+BEGIN
+  IF t !~ '^[+-]?[0-9]+$' OR length(ltrim(ltrim(t, '+-'), '0')) > 10 THEN
+    RETURN NULL;
+  END IF;
+  IF t::bigint < -2147483648 OR t::bigint > 2147483647 THEN
+    RETURN NULL;
+  END IF;
+  RETURN t::bigint::integer;
+END
+$f$;
+-- Every other type: numbers truncate toward zero, the rest reads as text.
+CREATE FUNCTION pg_temp.commdb_toint(v anyelement) RETURNS integer
+LANGUAGE plpgsql IMMUTABLE STRICT AS $f$
+DECLARE
+  n numeric;
+BEGIN
+  IF pg_typeof(v) NOT IN ('smallint'::regtype, 'integer'::regtype, 'bigint'::regtype,
+                          'numeric'::regtype, 'real'::regtype, 'double precision'::regtype) THEN
+    RETURN pg_temp.commdb_toint(v::text);
+  END IF;
+  IF v::text IN ('NaN', 'Infinity', '-Infinity') THEN
+    RETURN NULL;
+  END IF;
+  n := trunc(v::numeric);
+  IF n < -2147483648 OR n > 2147483647 THEN
+    RETURN NULL;
+  END IF;
+  RETURN n::integer;
+END
+$f$;
+)sql";
+
+const char* PostgresSessionSetup() {
+    return kPostgresSessionSetup;
+}
+
 std::string_view ConvertIntFunction(Dialect dialect) {
     // pg_temp functions are only found when qualified.
     return dialect == Dialect::kPostgres ? "pg_temp.commdb_toint" : "commdb_toint";

@@ -299,25 +299,14 @@ class DevProperty : public commdb::test::EngineTest {
         if (IsSkipped()) {
             return;
         }
-        // One pooled connection: every call meets what the last one left.
-        config_->Json()["norv"]["commdb"]["pool"] = {{"size", 1}, {"leasewaitms", 200}};
-        config_->Apply();
-        ASSERT_TRUE(COskCommDBEngine::InitCommDB("DevProperty", 3));
-        db = COskCommDBEngine::Instance("DevProperty");
-        engine_ = COskCommDBInternal::Instance("DevProperty", 3);
+        StartOnPool("DevProperty", 1, db, engine_);
     }
 
     // Temporary tables still on the pooled connection.
     std::vector<std::string> Leftovers(const Member& member) {
         std::vector<std::string> left;
-        RWDBConnection* conn = nullptr;
-        GuardConn lease(conn, engine_->GetDBConnMgr());
-        if (conn == nullptr) {
-            ADD_FAILURE() << "no pooled connection";
-            return left;
-        }
         for (const std::string& table : member.temp_tables) {
-            if (conn->executeSql("select count(*) from " + table).status().isValid()) {
+            if (commdb::test::TempTableExists(*engine_, table)) {
                 left.push_back(table);
             }
         }

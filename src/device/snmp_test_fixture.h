@@ -117,13 +117,8 @@ class SnmpTest : public EngineTest {
 
     // Whether the session table exists on the pool's only connection.
     bool TempTableExists(const std::string& table) {
-        COskCommDBInternal* engine =
-            COskCommDBInternal::Instance(COskCommDBInternal::GetModuleName(), 3);
-        RWDBConnection* conn = engine->GetDBConnMgr()->Lease();
-        EXPECT_NE(conn, nullptr);
-        const bool exists = conn->executeSql("select count(*) from " + table).status().isValid();
-        engine->GetDBConnMgr()->Release(conn);
-        return exists;
+        return commdb::test::TempTableExists(
+            *COskCommDBInternal::Instance(COskCommDBInternal::GetModuleName(), 3), table);
     }
 
     commdb_test::TempDir dir_;

@@ -29,11 +29,7 @@ class ResTest : public EngineTest {
         if (IsSkipped()) {
             return;
         }
-        config_->Json()["norv"]["commdb"]["pool"] = {{"size", 1}, {"leasewaitms", 200}};
-        config_->Apply();
-        ASSERT_TRUE(COskCommDBEngine::InitCommDB("ResTest", 3));
-        db = COskCommDBEngine::Instance("ResTest");
-        engine = COskCommDBInternal::Instance("ResTest", 3);
+        StartOnPool("ResTest", 1, db, engine);
     }
 
     // Runs T-SQL on the pool's only connection (as a caller filling a work table).
@@ -45,10 +41,7 @@ class ResTest : public EngineTest {
     }
     // Whether a session table is on the pool's only connection.
     bool TempTableExists(const std::string& table) {
-        RWDBConnection* conn = nullptr;
-        GuardConn lease(conn, engine->GetDBConnMgr());
-        return conn != nullptr &&
-               conn->executeSql("select count(*) from " + table).status().isValid();
+        return commdb::test::TempTableExists(*engine, table);
     }
 
     COskCommDBEngine* db = nullptr;

@@ -206,25 +206,15 @@ class Resources : public commdb::test::EngineTest {
     }
     void StartWithPool(int size) {
         commdb::test::ResetEngine();
-        config_->Json()["norv"]["commdb"]["pool"] = {{"size", size}, {"leasewaitms", 200}};
-        config_->Apply();
-        ASSERT_TRUE(COskCommDBEngine::InitCommDB("Resources", 3));
-        db = COskCommDBEngine::Instance("Resources");
-        engine_ = COskCommDBInternal::Instance("Resources", 3);
+        StartOnPool("Resources", size, db, engine_);
     }
 
     // Temporary tables still on the pooled connection.
     std::vector<std::string> Leftovers() {
         std::vector<std::string> left;
-        RWDBConnection* conn = nullptr;
-        GuardConn lease(conn, engine_->GetDBConnMgr());
-        if (conn == nullptr) {
-            ADD_FAILURE() << "no pooled connection";
-            return left;
-        }
         for (const char* table :
              {"#ApdResAtt", "#FDNTbl", "#IIDGDPrEx", "#GRIIDByID", "#GIIDByIde", "#GIIDByGID"}) {
-            if (conn->executeSql(std::string("select count(*) from ") + table).status().isValid()) {
+            if (commdb::test::TempTableExists(*engine_, table)) {
                 left.push_back(table);
             }
         }

@@ -371,23 +371,14 @@ TEST_F(Links, NoExceptionLeavesAMember) {
     std::list<LinkStruct> links;
     AttrMap attrs;
     LinkTypeStuct type;
-    const struct {
-        const char* log;
-        std::function<int()> call;
-    } cases[] = {
+    const ThrowCase cases[] = {
         {"GetBaseLink:iIDType(8) exception.",
          [&] { return facade_->GetBaseLink(COskCommDBEngine::TOPO_QUERY_BY_VIEW_ID, "1", links); }},
         {"GetPhyLinkAttr() error! ", [&] { return facade_->GetPhyLinkAttr({kL1}, attrs); }},
         {"GetLinkTypeByLinkTypeID() error! ",
          [&] { return facade_->GetLinkTypeByLinkTypeID(5, type); }},
     };
-    for (const auto& c : cases) {
-        commdb_log::LogCapture log;
-        rwdb::fault::ThrowOnStatement(1);
-        EXPECT_EQ(c.call(), DBRC_FAILURE) << c.log;
-        rwdb::fault::Reset();
-        EXPECT_TRUE(log.Contains(c.log)) << c.log;
-    }
+    ExpectFailureOnThrow(cases);
     // GetLinksByLinkID's fill: the filler catches its own exception.
     rwdb::fault::ThrowOnStatement(2);
     EXPECT_EQ(facade_->GetLinksByLinkID({kL1, kL2}, links), DBRC_DB_ERROR);

@@ -89,12 +89,7 @@ class TopoNodes : public commdb::test::EngineTest {
         if (IsSkipped()) {
             return;
         }
-        // One pooled connection: every call meets the tables the last one left.
-        config_->Json()["norv"]["commdb"]["pool"] = {{"size", 1}, {"leasewaitms", 200}};
-        config_->Apply();
-        ASSERT_TRUE(COskCommDBEngine::InitCommDB("TopoNodes", 3));
-        facade_ = COskCommDBEngine::Instance("TopoNodes");
-        engine_ = COskCommDBInternal::Instance("TopoNodes", 3);
+        StartOnPool("TopoNodes", 1, facade_, engine_);
     }
 
     // True when the temp table exists on the pooled connection.

@@ -358,10 +358,7 @@ TEST_F(Walks, NoExceptionLeavesAMember) {
     Names more;
     std::string id;
     SubmapInfo info;
-    const struct {
-        const char* log;
-        std::function<int()> call;
-    } cases[] = {
+    const ThrowCase cases[] = {
         {"GetNodesBySubmapIDRecursive",
          [&] {
              std::list<NodeStruct> nodes;
@@ -381,13 +378,7 @@ TEST_F(Walks, NoExceptionLeavesAMember) {
         {"GetSubMapAndDevNodeInfoBySubmapID() error! ",
          [&] { return facade_->GetSubMapAndDevNodeInfoBySubmapID("S2", info); }},
     };
-    for (const auto& c : cases) {
-        commdb_log::LogCapture log;
-        rwdb::fault::ThrowOnStatement(1);
-        EXPECT_EQ(c.call(), DBRC_FAILURE) << c.log;
-        rwdb::fault::Reset();
-        EXPECT_TRUE(log.Contains(c.log)) << c.log;
-    }
+    ExpectFailureOnThrow(cases);
 }
 
 TEST_F(Walks, NotInitialisedGuardTouchesNothing) {

@@ -296,11 +296,7 @@ class SubmapLists : public commdb::test::SubmapSeedTest {
     }
     // True when a temporary table of that name exists on the pooled connection.
     bool TableLeft(const std::string& table) {
-        COskCommDBInternal* engine = COskCommDBInternal::Instance("Submaps", 3);
-        RWDBConnection* conn = nullptr;
-        GuardConn lease(conn, engine->GetDBConnMgr());
-        EXPECT_NE(conn, nullptr);
-        return conn->executeSql("select count(*) from " + table).status().isValid();
+        return commdb::test::TempTableExists(*COskCommDBInternal::Instance("Submaps", 3), table);
     }
 };
 

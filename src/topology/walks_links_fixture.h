@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
 #include <list>
 #include <set>
 #include <string>
 
 #include "engine_fixture/engine_fixture.h"
+#include "log/log_capture.h"
 #include "osk_commdb_engine.h"
 #include "osk_commdb_internal.h"
 #include "rwdb/fault.h"
@@ -41,12 +44,8 @@ class WalksLinksTest : public EngineTest {
         if (IsSkipped()) {
             return;
         }
-        config_->Json()["norv"]["commdb"]["pool"] = {{"size", 1}, {"leasewaitms", 200}};
         Configure();
-        config_->Apply();
-        ASSERT_TRUE(COskCommDBEngine::InitCommDB("WalksLinks", 3));
-        facade_ = COskCommDBEngine::Instance("WalksLinks");
-        engine_ = COskCommDBInternal::Instance("WalksLinks", 3);
+        StartOnPool("WalksLinks", 1, facade_, engine_);
     }
     // Changes to the configuration before the engine starts.
     virtual void Configure() {}
@@ -58,6 +57,23 @@ class WalksLinksTest : public EngineTest {
 
     // True when an armed statement fault is still waiting: nothing ran since.
     bool NoStatementRan() { return commdb::test::StatementFaultStillArmed(*engine_); }
+
+    // A member whose first statement throws, and the log line it must leave.
+    struct ThrowCase {
+        const char* log;
+        std::function<int()> call;
+    };
+    // Each call, its first statement throwing, answers DBRC_FAILURE and logs its line.
+    template <std::size_t N>
+    static void ExpectFailureOnThrow(const ThrowCase (&cases)[N]) {
+        for (const ThrowCase& c : cases) {
+            commdb_log::LogCapture log;
+            rwdb::fault::ThrowOnStatement(1);
+            EXPECT_EQ(c.call(), DBRC_FAILURE) << c.log;
+            rwdb::fault::Reset();
+            EXPECT_TRUE(log.Contains(c.log)) << c.log;
+        }
+    }
 
     // Starts the engine on a database that does not exist: every member meets its guard.
     COskCommDBEngine* StartUninitialised() {

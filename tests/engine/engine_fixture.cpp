@@ -70,6 +70,15 @@ void ResetEngine() {
     rwdb::fault::Reset();
 }
 
+void EngineTest::StartOnPool(const std::string& name, int size, COskCommDBEngine*& facade,
+                             COskCommDBInternal*& engine) {
+    config_->Json()["norv"]["commdb"]["pool"] = {{"size", size}, {"leasewaitms", 200}};
+    config_->Apply();
+    ASSERT_TRUE(COskCommDBEngine::InitCommDB(name, 3));
+    facade = COskCommDBEngine::Instance(name);
+    engine = COskCommDBInternal::Instance(name, 3);
+}
+
 bool TempTableExists(COskCommDBInternal& engine, const std::string& table) {
     RWDBConnection* conn = nullptr;
     GuardConn lease(conn, engine.GetDBConnMgr());

@@ -47,4 +47,9 @@ std::string TranslateTableName(std::string_view name, Dialect dialect);
 // every connection).
 std::string_view ConvertIntFunction(Dialect dialect);
 
+// What the kit runs on every new or reset PostgreSQL session (the functions
+// ConvertIntFunction names among them), so that a raw libpq connection in a
+// benchmark or test can run the same.
+const char* PostgresSessionSetup();
+
 }  // namespace rwdb

@@ -10,6 +10,7 @@
 
 #include "testkit/backend.h"
 
+class COskCommDBEngine;
 class COskCommDBInternal;
 
 namespace commdb::test {
@@ -55,6 +56,11 @@ class EngineTest : public ::testing::Test {
     void TearDown() override { ResetEngine(); }
     // Tables and rows the test needs, made before the library is configured.
     virtual void Prepare(TestDatabase&) {}
+    // Starts the engine `name` on a pool of `size` connections (a lease waits
+    // 200 ms) and hands back both singletons. With one connection every call
+    // meets what the last one left there.
+    void StartOnPool(const std::string& name, int size, COskCommDBEngine*& facade,
+                     COskCommDBInternal*& engine);
 
     std::unique_ptr<TestDatabase> db_;
     std::unique_ptr<EngineConfig> config_;
