@@ -69,7 +69,7 @@ struct _SResGroup {
     std::string strName;
     std::list<_SResProperty> lstRes;  // never filled by the library
     std::list<int> lstMemberIID;      // appended by AppendResGroupMemberIID
-    std::list<int> lstChildID;    // appended by MakeResGroupTree
+    std::list<int> lstChildID;        // appended by MakeResGroupTree
 };
 
 // One tbl_ResMainType row, in column order; the library interprets none of it.
