@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "internal.h"
@@ -91,6 +92,36 @@ void ToInt(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_null(context);
 }
 
+size_t CharacterCount(std::string_view text) {
+    size_t count = 0;
+    for (const char c : text) {
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return count;
+}
+
+// x MATCH p [ESCAPE e]: T-SQL's LIKE (rwdb/dialect.h), called as
+// match(p, x[, e]).
+void TsqlLike(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(context);
+            return;
+        }
+    }
+    const auto text = [&](int i) {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+        return std::string_view(data != nullptr ? data : "",
+                                static_cast<size_t>(sqlite3_value_bytes(argv[i])));
+    };
+    const std::string_view escape = argc > 2 ? text(2) : std::string_view();
+    if (CharacterCount(escape) > 1) {
+        sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+        return;
+    }
+    sqlite3_result_int(context, LikeMatches(text(0), text(1), escape) ? 1 : 0);
+}
+
 bool Exec(sqlite3* db, const char* sql, RWDBStatus& status) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
         status = Failure(db, sql);
@@ -153,6 +184,14 @@ Session SqliteBackend::OpenSession(RWDBStatus& status) const {
                                    ToInt, nullptr, nullptr, nullptr) != SQLITE_OK) {
         status = Failure(raw, "register commdb_toint");
         return Session();
+    }
+    for (const int args : {2, 3}) {
+        if (sqlite3_create_function_v2(raw, kSqliteLikeFunction, args,
+                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                       nullptr, TsqlLike, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            status = Failure(raw, "register match");
+            return Session();
+        }
     }
     std::vector<std::string> stems = DatabaseStems(directory_);
     // The primary first, so that the attach limit never drops it.
