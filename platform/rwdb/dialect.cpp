@@ -76,6 +76,8 @@ class Translator {
   private:
     // The input holds no NUL, so '\0' marks the end.
     char At(size_t i) const { return i < in_.size() ? in_[i] : '\0'; }
+    // The same for a position that may be before the start (npos).
+    char In(size_t i) const { return i == std::string_view::npos ? '\0' : At(i); }
 
     // T-SQL name characters: '#' continues a name, and on SQLite '@' starts
     // one (its variables); PostgreSQL reads both as operators.
@@ -375,7 +377,12 @@ class Translator {
             end = escape_end;
         }
         const std::string value = literal ? Unquoted(pattern, pattern_end) : std::string();
-        if (literal && value.find('[') == std::string::npos) {
+        const bool escape_literal = has_escape && LiteralEnd(escape) == escape_end;
+        const std::string escape_value =
+            escape_literal ? Unquoted(escape, escape_end) : std::string();
+        const bool known =
+            literal && (!has_escape || (escape_literal && CharacterCount(escape_value) <= 1));
+        if (known && !LikeHasClass(value, escape_value)) {
             // The plain LIKE: an index can serve it.
             if (negated || !pg_ || has_escape) {
                 return false;
@@ -403,11 +410,10 @@ class Translator {
             pos_ = like_end;
             return true;
         }
-        out_.sql += negated ? "!~" : "~";
-        const bool escape_literal = has_escape && LiteralEnd(escape) == escape_end;
-        const std::string escape_value =
-            escape_literal ? Unquoted(escape, escape_end) : std::string();
-        if (literal && (!has_escape || (escape_literal && CharacterCount(escape_value) <= 1))) {
+        // Spelled out: a name, so that nothing before reads it as part of an
+        // operand, and never an operator a search path could shadow.
+        out_.sql += negated ? "OPERATOR(pg_catalog.!~)" : "OPERATOR(pg_catalog.~)";
+        if (known) {
             out_.sql += " '" + LikeToRegex(value, escape_value) + "'";
         } else {
             out_.sql += " pg_temp.commdb_like_regex((" + Translated(pattern, pattern_end) + "), " +
@@ -510,8 +516,8 @@ class Translator {
         return i + 1;
     }
     // The end of the last token of the operand that starts at i: the pattern
-    // or the escape of a LIKE. It stops, outside parentheses, before a
-    // comparison, ',', ';' or ')', and before a second operand in a row (AND,
+    // or the escape of a LIKE. It stops at a ';', and outside parentheses
+    // before a comparison, ',' or ')', and before a second operand in a row (AND,
     // ESCAPE, an alias, ...); CASE ... END counts as one operand.
     size_t OperandEnd(size_t i) const {
         size_t end = i;
@@ -519,8 +525,11 @@ class Translator {
         Kind last = Kind::kNone;
         for (size_t at = SkipBlank(i); at < in_.size(); at = SkipBlank(end)) {
             const char c = in_[at];
-            if (depth == 0 && (c == ')' || c == ',' || c == ';' || c == '=' || c == '<' ||
-                               c == '>' || c == '!')) {
+            if (c == ';' && depth > 0) {
+                return i;
+            }
+            if (c == ';' || (depth == 0 && (c == ')' || c == ',' || c == '=' || c == '<' ||
+                                            c == '>' || c == '!'))) {
                 return end;
             }
             if (c == '(') {
@@ -541,30 +550,52 @@ class Translator {
             Kind kind = Kind::kNone;
             size_t token_end = TokenEnd(at, kind);
             if (depth == 0 && kind != Kind::kOperator) {
-                if (last == Kind::kName || last == Kind::kOperand) {
+                // Part of a dotted name, a word is a name (as in Word).
+                const bool dotted = In(at - 1) == '.' || At(token_end) == '.';
+                if (last == Kind::kName || last == Kind::kOperand ||
+                    (kind == Kind::kName && !dotted &&
+                     IsClauseWord(in_.substr(at, token_end - at)))) {
                     return end;
                 }
                 if (kind == Kind::kName && EqualsNoCase(in_.substr(at, token_end - at), "case")) {
                     token_end = CaseEnd(token_end);
+                    if (token_end == std::string_view::npos) {
+                        return i;  // no END: no operand to rewrite
+                    }
                     kind = Kind::kOperand;
                 }
             }
             last = kind;
             end = token_end;
         }
-        return end;
+        return depth == 0 ? end : i;  // an unclosed '(': no operand to rewrite
     }
-    // The end of the END that closes the CASE whose word ends at i.
+    // Words that end an operand wherever they stand (with the operators a LIKE
+    // is rewritten into).
+    static bool IsClauseWord(std::string_view word) {
+        for (const char* clause :
+             {"and", "or", "not", "escape", "like", "is", "in", "between", "then", "when", "else",
+              "end", "from", "where", "select", "match", "glob", "regexp", "operator"}) {
+            if (EqualsNoCase(word, clause)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The end of the END that closes the CASE whose word ends at i; npos when
+    // none does before the statement ends.
     size_t CaseEnd(size_t i) const {
         int open = 1;
+        int depth = 0;  // parentheses inside the CASE must close inside it
         while (open > 0) {
             const size_t at = SkipBlank(i);
-            if (at >= in_.size()) {
-                return in_.size();
+            if (at >= in_.size() || in_[at] == ';' || (in_[at] == ')' && depth == 0)) {
+                return std::string_view::npos;
             }
             Kind kind = Kind::kNone;
             i = TokenEnd(at, kind);
-            if (kind == Kind::kName) {
+            depth += in_[at] == '(' ? 1 : in_[at] == ')' ? -1 : 0;
+            if (kind == Kind::kName && depth == 0) {
                 const std::string_view word = in_.substr(at, i - at);
                 open += EqualsNoCase(word, "case") ? 1 : EqualsNoCase(word, "end") ? -1 : 0;
             }

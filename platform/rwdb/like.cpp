@@ -19,7 +19,7 @@ std::vector<uint32_t> Characters(std::string_view text) {
     std::vector<uint32_t> out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
+        const uint32_t b = static_cast<unsigned char>(text[i]);
         size_t length = b < 0x80           ? 1
                         : (b >> 5) == 0x6  ? 2
                         : (b >> 4) == 0xE  ? 3
@@ -30,7 +30,8 @@ std::vector<uint32_t> Characters(std::string_view text) {
                       : length == 3 ? b & 0x0Fu
                                     : b & 0x07u;
         for (size_t k = 1; k < length; ++k) {
-            const auto next = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
+            const uint32_t next =
+                i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
             if ((next & 0xC0) != 0x80) {
                 length = 0;
                 break;
@@ -246,12 +247,21 @@ bool LikeWithEscape(std::string_view pattern, std::string& out) {
             }
             c = t.ranges[0].low;
         }
-        if (c == '%' || c == '_' || c == '\\') {
+        if (c == '%' || c == '_' || c == '\\' || c == '[') {
             out += '\\';
         }
         AppendUtf8(c, out);
     }
     return true;
+}
+
+bool LikeHasClass(std::string_view pattern, std::string_view escape) {
+    for (const Token& t : Tokens(pattern, escape)) {
+        if (t.kind == Token::kClass || t.kind == Token::kNever) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool LikeMatches(std::string_view pattern, std::string_view text, std::string_view escape) {

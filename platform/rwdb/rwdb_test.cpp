@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -180,6 +181,87 @@ TEST_P(RwdbValueTest, GivesTheSameValueOnEveryBackend) {
 
 INSTANTIATE_TEST_SUITE_P(Translation, RwdbValueTest, ::testing::ValuesIn(kValueCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// T-SQL's LIKE, the same rows on every backend: each pattern as a literal, as
+// an expression the kit only sees at run time, and negated.
+TEST_F(RwdbTest, LikeMeansTsqlOnEveryBackend) {
+    const std::vector<std::string> stored = {"abc", "aBc",  "a%c",      "a_c", "a[c",
+                                             "a]c", "a\\c", "a-c",      "ac",  "abbc",
+                                             "xyz", "a^c",  "\xC3\xA9", "A",   "a'c"};
+    const std::vector<std::string> any_a_c = {"abc", "aBc",  "a%c", "a_c", "a[c",
+                                              "a]c", "a\\c", "a-c", "a^c", "a'c"};
+    struct Case {
+        const char* pattern;  // as it stands between the quotes
+        const char* escape;   // nullptr: no ESCAPE clause
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"a\\c", nullptr, {"a\\c"}},  // no escape character
+        {"a\\%", nullptr, {"a\\c"}},
+        {"a[b]c", nullptr, {"abc"}},
+        {"a[B]c", nullptr, {"aBc"}},  // case counts
+        {"A%", nullptr, {"A"}},
+        {"a[a-c]c", nullptr, {"abc"}},
+        {"a[^b]c", nullptr, {"aBc", "a%c", "a_c", "a[c", "a]c", "a\\c", "a-c", "a^c", "a'c"}},
+        {"a[[]c", nullptr, {"a[c"}},
+        {"a[%]c", nullptr, {"a%c"}},
+        {"a[_]c", nullptr, {"a_c"}},
+        {"a[%_]c", nullptr, {"a%c", "a_c"}},
+        {"a[-]c", nullptr, {"a-c"}},
+        {"a[b-]c", nullptr, {"abc", "a-c"}},
+        {"a[^]c", nullptr, any_a_c},
+        {"a[]c", nullptr, {}},
+        {"a[c", nullptr, {"a[c"}},  // no closing ']': a plain '['
+        {"a]c", nullptr, {"a]c"}},
+        {"a[\\]c", nullptr, {"a\\c"}},
+        {"a[c-a]c", nullptr, {}},  // an empty range
+        {"a%c",
+         nullptr,
+         {"abc", "aBc", "a%c", "a_c", "a[c", "a]c", "a\\c", "a-c", "ac", "abbc", "a^c", "a'c"}},
+        {"a_c", nullptr, any_a_c},
+        {"_", nullptr, {"\xC3\xA9", "A"}},  // one character, not one byte
+        {"a''c", nullptr, {"a'c"}},
+        {"a!%c", "!", {"a%c"}},
+        {"a[!]]c", "!", {"a]c"}},
+        {"a[!^]c", "!", {"a^c"}},
+        {"a\\%c", "\\", {"a%c"}},
+        {"a%c!", "!", {}},  // ends in the escape character
+    };
+    Run("create table #s(v NVARCHAR(10))");
+    Run("create table #p(pat NVARCHAR(20))");
+    for (const std::string& v : stored) {
+        std::string quoted;
+        for (const char c : v) {
+            quoted += c == '\'' ? "''" : std::string(1, c);
+        }
+        Run("insert into #s values('" + quoted + "')");
+    }
+    const auto sorted = [](std::vector<Cell> cells) {
+        std::sort(cells.begin(), cells.end());
+        return cells;
+    };
+    for (const Case& c : cases) {
+        const std::string escape = c.escape ? std::string(" escape '") + c.escape + "'" : "";
+        std::vector<Cell> rows(c.rows.begin(), c.rows.end());
+        std::vector<Cell> others;
+        for (const std::string& v : stored) {
+            if (std::find(c.rows.begin(), c.rows.end(), v) == c.rows.end()) {
+                others.emplace_back(v);
+            }
+        }
+        Run("delete from #p");
+        Run(std::string("insert into #p values('") + c.pattern + "')");
+        const std::string literal = std::string("'") + c.pattern + "'";
+        const std::string expression = "(select pat from #p)";
+        for (const std::string& p : {literal, expression}) {
+            EXPECT_EQ(sorted(Column("select v from #s where v like " + p + escape)), sorted(rows))
+                << p << escape << " with " << c.pattern;
+            EXPECT_EQ(sorted(Column("select v from #s where v not like " + p + escape)),
+                      sorted(others))
+                << "not " << p << escape << " with " << c.pattern;
+        }
+    }
+}
 
 TEST_F(RwdbTest, ConvertJoinsOnlyWholeIntegers) {
     // The shape of the engine's device-type join.

@@ -21,12 +21,12 @@
 //   x [not] like p [escape e] -> T-SQL's LIKE on both backends: '%', '_', [abc],
 //                           [a-f], [^a] ('[' unclosed is itself), no escape
 //                           character unless e names one, case and bytes as '='.
-//                           A literal p without '[' stays a LIKE (PostgreSQL:
+//                           A literal p without a class stays a LIKE (PostgreSQL:
 //                           with ESCAPE '' when e is not given), so an index
 //                           serves it; so does one whose classes each hold one
 //                           plain character, rewritten with ESCAPE '\' (the form
 //                           of escaped values); SQLite: any other p becomes MATCH, the
-//                           kit's function; PostgreSQL: ~ / !~ with the regular
+//                           kit's function; PostgreSQL: the operator ~ (!~) with the regular
 //                           expression of a literal p, or of any other p through
 //                           the kit's session function.
 #pragma once
@@ -63,6 +63,9 @@ std::string_view ConvertIntFunction(Dialect dialect);
 // (none) or one character.
 bool LikeMatches(std::string_view pattern, std::string_view text, std::string_view escape);
 std::string LikeToRegex(std::string_view pattern, std::string_view escape);
+// Whether the pattern holds a class (or ends in its escape character): what
+// the backends' own LIKE cannot do.
+bool LikeHasClass(std::string_view pattern, std::string_view escape);
 // The same pattern for a LIKE with ESCAPE '\' when its classes are all of one
 // plain character ([%], [_], [[], [a]), as escaped values write them; false
 // for any other class.
