@@ -137,7 +137,12 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
             result->status = RWDBStatus(RWDBStatus::kRefused, std::move(translated.error));
             return result;
         }
-        result->cursor = backend_->Execute(translated.sql, result->status);
+        if (caller_sql_ > 0) {
+            ran_caller_sql_ = true;
+            result->cursor = backend_->ExecuteReadOnly(translated.sql, result->status);
+        } else {
+            result->cursor = backend_->Execute(translated.sql, result->status);
+        }
         if (result->cursor) {
             current_ = result;
         }
@@ -156,6 +161,13 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
         CloseCurrent();
         if (!backend_ || !backend_->RestoreSession(status_)) {
             return false;
+        }
+        if (ran_caller_sql_) {
+            if (!backend_->ResetSession(status_)) {
+                return false;
+            }
+            ran_caller_sql_ = false;
+            temp_tables_.clear();  // the reset dropped them
         }
         // After the rollback: an aborted transaction would refuse the drops.
         while (!temp_tables_.empty()) {
@@ -191,6 +203,7 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
             return false;
         }
         temp_tables_.clear();  // a new session has none
+        ran_caller_sql_ = false;
         if (backend_ && backend_->Reconnect(status_)) {
             return true;
         }
@@ -202,6 +215,9 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
         backend_->SetQueryTimeout(timeout_);
         return true;
     }
+
+    void BeginCallerSql() { ++caller_sql_; }
+    void EndCallerSql() { --caller_sql_; }
 
     void SetQueryTimeout(std::chrono::milliseconds timeout) {
         timeout_ = timeout;
@@ -228,6 +244,8 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
     std::weak_ptr<ResultState> current_;  // the result whose rows may still stream
     // "#" tables created through this session and not dropped (translated names).
     std::set<std::string> temp_tables_;
+    int caller_sql_ = 0;           // open RWDBCallerSql scopes
+    bool ran_caller_sql_ = false;  // caller text ran since the last reset
     std::chrono::milliseconds timeout_{0};
 };
 
@@ -497,6 +515,21 @@ bool RWDBConnection::RestoreSession() {
 void RWDBConnection::SetQueryTimeout(std::chrono::milliseconds timeout) {
     if (impl_) {
         impl_->SetQueryTimeout(timeout);
+    }
+}
+
+// RWDBCallerSql
+
+RWDBCallerSql::RWDBCallerSql(const RWDBConnection& connection, bool active)
+    : impl_(active ? connection.impl() : nullptr) {
+    if (impl_) {
+        impl_->BeginCallerSql();
+    }
+}
+
+RWDBCallerSql::~RWDBCallerSql() {
+    if (impl_) {
+        impl_->EndCallerSql();
     }
 }
 

@@ -263,6 +263,70 @@ TEST_F(RwdbTest, LikeMeansTsqlOnEveryBackend) {
     }
 }
 
+// Statements under RWDBCallerSql may only read: each backend refuses a write
+// itself, with its own reason.
+TEST_F(RwdbTest, CallerSqlOnlyReads) {
+    Run("create table zemdb..kept(id int)");
+    Run("insert into zemdb..kept values(1)");
+    struct Write {
+        const char* backend;  // nullptr: both
+        const char* sql;
+    };
+    const Write writes[] = {
+        {nullptr, "delete from zemdb..kept"},
+        {nullptr, "update zemdb..kept set id = 2"},
+        {nullptr, "insert into zemdb..kept values(3)"},
+        {nullptr, "drop table zemdb..kept"},
+        {nullptr, "create table #made(a int)"},
+        {nullptr, "create table zemdb..made(a int)"},
+        {"postgresql", "with d as (delete from zemdb..kept returning id) select id from d"},
+        {"postgresql", "select set_config('transaction_read_only', 'off', true)"},
+        {"sqlite", "attach database ':memory:' as extra"},
+        {"sqlite", "pragma case_sensitive_like = off"},
+        {"sqlite", "begin"},
+    };
+    for (const Write& w : writes) {
+        if (w.backend != nullptr && db_->backend() != w.backend) {
+            continue;
+        }
+        const RWDBCallerSql caller(conn_);
+        const RWDBStatus status = conn_.executeSql(w.sql).status();
+        EXPECT_FALSE(status.isValid()) << w.sql;
+        EXPECT_NE(status.message(), "") << w.sql;
+    }
+    EXPECT_EQ(Column("select id from zemdb..kept"), std::vector<Cell>{"1"});
+    {
+        const RWDBCallerSql caller(conn_);
+        EXPECT_EQ(Column("select count(*) from zemdb..kept"), std::vector<Cell>{"1"});
+        const RWDBCallerSql inactive(conn_, false);  // nests: still caller text
+        EXPECT_FALSE(conn_.executeSql("delete from zemdb..kept").status().isValid());
+    }
+    // The same lease goes on with the library's own statements, writes to its
+    // temp tables included: the read-only transaction ended with the rows.
+    Run("create table #after(a int)");
+    Run("insert into #after values(1)");
+    Run("delete from zemdb..kept where id = 0");
+}
+
+// After caller text the next RestoreSession gives a new session; without it
+// the session and its cost stay as they were.
+TEST_F(RwdbTest, CallerSqlLeavesNothingOnTheSession) {
+    Run("create temp table lease_own(a int)");
+    ASSERT_TRUE(conn_.RestoreSession());
+    EXPECT_EQ(Column("select count(*) from lease_own"), std::vector<Cell>{"0"});
+    {
+        const RWDBCallerSql caller(conn_);
+        EXPECT_EQ(Column("select count(*) from lease_own"), std::vector<Cell>{"0"});
+    }
+    EXPECT_EQ(Column("select count(*) from lease_own"), std::vector<Cell>{"0"});
+    ASSERT_TRUE(conn_.RestoreSession());
+    EXPECT_FALSE(conn_.executeSql("select count(*) from lease_own").status().isValid());
+    // What the kit sets up is there again.
+    EXPECT_EQ(Column("select convert(int, ' 7 ')"), std::vector<Cell>{"7"});
+    EXPECT_EQ(Column("select case when 'ab' like (select 'a[b]') then 1 else 0 end"),
+              std::vector<Cell>{"1"});
+}
+
 TEST_F(RwdbTest, ConvertJoinsOnlyWholeIntegers) {
     // The shape of the engine's device-type join.
     Run("create table zemdb..tbl_ResAttr(devid int, value varchar(32))");

@@ -233,6 +233,15 @@ bool PostgresConnection::RestoreSession(RWDBStatus& status) {
     return KeepSettings(status);
 }
 
+bool PostgresConnection::ResetSession(RWDBStatus& status) {
+    // Settings, prepared statements, advisory locks, listens and temp objects
+    // (the kit's functions among them, so the setup runs again).
+    if (!RunOwn("DISCARD ALL", status)) {
+        return false;
+    }
+    return SetUp(status);
+}
+
 int FailureCode(PGconn* conn, const PGresult* result) {
     if (PQstatus(conn) != CONNECTION_OK) {
         return RWDBStatus::kNotConnected;

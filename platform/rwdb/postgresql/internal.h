@@ -47,11 +47,14 @@ class PostgresConnection : public detail::BackendConnection {
     // Makes the session ready for statements (again, after a reset).
     bool SetUp(RWDBStatus& status);
     std::unique_ptr<detail::Cursor> Execute(const std::string& sql, RWDBStatus& status) override;
+    std::unique_ptr<detail::Cursor> ExecuteReadOnly(const std::string& sql,
+                                                    RWDBStatus& status) override;
     RWDBStatus BulkInsert(const std::string& table, const std::vector<detail::BulkColumn>& columns,
                           size_t rows) override;
     bool IsAlive() override;
     bool Reconnect(RWDBStatus& status) override;
     bool RestoreSession(RWDBStatus& status) override;
+    bool ResetSession(RWDBStatus& status) override;
     void SetQueryTimeout(std::chrono::milliseconds timeout) override { timeout_ = timeout; }
 
     // Starts the bound of one call (a statement, a fetch, a bulk insert).
@@ -62,6 +65,9 @@ class PostgresConnection : public detail::BackendConnection {
     ResultHandle NextResult(RWDBStatus& status);
     // Reads and drops every result still due, within the bound.
     void Drain();
+    // Ends the read-only transaction of caller text once its statement is
+    // done (its rows read or dropped); nothing when none is open.
+    void EndReadOnly();
     PGconn* conn() const { return conn_.get(); }
     const PostgresBackend& backend() const { return backend_; }
 
@@ -80,7 +86,8 @@ class PostgresConnection : public detail::BackendConnection {
     std::unique_ptr<bool> fatal_seen_;  // set by the notice hook; a stable address for it
     std::chrono::milliseconds timeout_{0};
     std::chrono::steady_clock::time_point deadline_;
-    bool broken_ = false;  // a statement timed out: unusable until Reconnect
+    bool broken_ = false;          // a statement timed out: unusable until Reconnect
+    bool read_only_open_ = false;  // caller text's transaction still open
 };
 
 // Sends one statement, so that the server itself sees one whatever the

@@ -305,16 +305,27 @@ void SqliteConnection::WatchSettings() {
     if (!session_.db) {
         return;
     }
-    // Runs at prepare time; never refuses anything.
-    auto watch = [](void* changed, int action, const char*, const char* value, const char*,
-                    const char*) {
-        if ((action == SQLITE_PRAGMA && value != nullptr) || action == SQLITE_ATTACH ||
-            action == SQLITE_DETACH) {
-            *static_cast<bool*>(changed) = true;
-        }
-        return SQLITE_OK;
-    };
-    sqlite3_set_authorizer(session_.db.get(), watch, &settings_changed_);
+    sqlite3_set_authorizer(session_.db.get(), OnAuthorize, this);
+}
+
+int SqliteConnection::OnAuthorize(void* self, int action, const char*, const char* value,
+                                  const char*, const char*) {
+    // Runs at prepare time.
+    auto* connection = static_cast<SqliteConnection*>(self);
+    const bool setting = (action == SQLITE_PRAGMA && value != nullptr) || action == SQLITE_ATTACH ||
+                         action == SQLITE_DETACH;
+    if (connection->preparing_caller_sql_ &&
+        (setting || action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT)) {
+        return SQLITE_DENY;
+    }
+    if (setting) {
+        connection->settings_changed_ = true;
+    }
+    return SQLITE_OK;
+}
+
+bool SqliteConnection::ResetSession(RWDBStatus& status) {
+    return Reconnect(status);
 }
 
 bool SqliteConnection::RestoreSession(RWDBStatus& status) {
