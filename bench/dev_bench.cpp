@@ -1,6 +1,9 @@
 // GetDevName through the facade against the raw driver running the same SQL
 // text, on SQLite and (when COMMDB_TEST_PG_* is set) PostgreSQL; and facade
-// throughput with 8 threads against 1 on PostgreSQL.
+// throughput with 8 threads against 1 on PostgreSQL. CallerSql: the same
+// one-row lookup as caller-supplied text (AppendResGroupBySql), so that each
+// call runs read-only and the next lease resets the session, against the raw
+// driver running that text.
 #include <benchmark/benchmark.h>
 
 #include <libpq-fe.h>
@@ -116,10 +119,89 @@ void BM_GetDevName_RawPostgres(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+const char kCallerTsql[] =
+    "select devid, devid, label from zemdb..tbl_Resource where devid = %d and maintype = %d";
+
+std::string CallerSql(int devid, rwdb::Dialect dialect, bool translate = true) {
+    char text[256];
+    std::snprintf(text, sizeof text, kCallerTsql, devid, 1);
+    return translate ? rwdb::TranslateSql(text, dialect).sql : text;
+}
+
+void BM_CallerSql_Facade(benchmark::State& state, const std::string& backend) {
+    if (backend == "postgresql" && !HavePostgres()) {
+        state.SkipWithError("no PostgreSQL");
+        return;
+    }
+    COskCommDBEngine* facade = FacadeOn(backend);
+    std::map<int, _SResGroup> groups;
+    int id = 0;
+    for (auto _ : state) {
+        id = id % kDevices + 1;
+        groups.clear();
+        if (facade->AppendResGroupBySql(CallerSql(id, rwdb::Dialect::kSqlite, false), groups) !=
+            1) {
+            state.SkipWithError("lookup failed");
+            break;
+        }
+        benchmark::DoNotOptimize(groups);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_CallerSql_RawSqlite(benchmark::State& state) {
+    commdb::bench::Fixture& f = Backend("sqlite");
+    sqlite3* raw = nullptr;
+    sqlite3_open(":memory:", &raw);
+    const std::string attach =
+        "attach database '" + f.db->info().serviceName + "/zemdb.db' as zemdb";
+    sqlite3_exec(raw, attach.c_str(), nullptr, nullptr, nullptr);
+    std::string name;
+    int id = 0;
+    for (auto _ : state) {
+        id = id % kDevices + 1;
+        const std::string sql = CallerSql(id, rwdb::Dialect::kSqlite);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+        }
+        sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(name);
+    }
+    sqlite3_close(raw);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_CallerSql_RawPostgres(benchmark::State& state) {
+    if (!HavePostgres()) {
+        state.SkipWithError("no PostgreSQL");
+        return;
+    }
+    PGconn* raw = commdb::bench::RawPostgres(Backend("postgresql"));
+    std::string name;
+    int id = 0;
+    for (auto _ : state) {
+        id = id % kDevices + 1;
+        PGresult* result = PQexec(raw, CallerSql(id, rwdb::Dialect::kPostgres).c_str());
+        if (PQntuples(result) > 0) {
+            name = PQgetvalue(result, 0, 2);
+        }
+        PQclear(result);
+        benchmark::DoNotOptimize(name);
+    }
+    PQfinish(raw);
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK_CAPTURE(BM_GetDevName_Facade, sqlite, std::string("sqlite"));
 BENCHMARK(BM_GetDevName_RawSqlite);
 BENCHMARK_CAPTURE(BM_GetDevName_Facade, postgresql, std::string("postgresql"));
 BENCHMARK(BM_GetDevName_RawPostgres);
+BENCHMARK_CAPTURE(BM_CallerSql_Facade, sqlite, std::string("sqlite"));
+BENCHMARK(BM_CallerSql_RawSqlite);
+BENCHMARK_CAPTURE(BM_CallerSql_Facade, postgresql, std::string("postgresql"));
+BENCHMARK(BM_CallerSql_RawPostgres);
 BENCHMARK_CAPTURE(BM_GetDevName_Facade, postgresql_threads, std::string("postgresql"))
     ->Threads(1)
     ->Threads(8)

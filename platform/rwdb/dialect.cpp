@@ -416,8 +416,10 @@ class Translator {
         if (known) {
             out_.sql += " '" + LikeToRegex(value, escape_value) + "'";
         } else {
-            out_.sql += " pg_temp.commdb_like_regex((" + Translated(pattern, pattern_end) + "), " +
-                        (has_escape ? "(" + Translated(escape, escape_end) + ")" : "''") + ")";
+            // A subquery: evaluated once unless the pattern depends on the row.
+            out_.sql += " (SELECT pg_temp.commdb_like_regex((" + Translated(pattern, pattern_end) +
+                        "), " + (has_escape ? "(" + Translated(escape, escape_end) + ")" : "''") +
+                        "))";
         }
         pos_ = end;
         return true;

@@ -3,6 +3,7 @@
 // here are the ones PostgresSessionSetup's commdb_like_regex repeats in
 // plpgsql, character for character; the kit's conformance table runs both.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,36 +16,41 @@ namespace {
 // outside Unicode, so that it only ever equals itself.
 constexpr uint32_t kStrayByte = 0x110000;
 
+// The character at byte i of text into cp; returns the byte after it.
+size_t Decode(std::string_view text, size_t i, uint32_t& cp) {
+    const uint32_t b = static_cast<unsigned char>(text[i]);
+    const size_t length = b < 0x80           ? 1
+                          : (b >> 5) == 0x6  ? 2
+                          : (b >> 4) == 0xE  ? 3
+                          : (b >> 3) == 0x1E ? 4
+                                             : 0;
+    uint32_t value = length == 1   ? b
+                     : length == 2 ? b & 0x1Fu
+                     : length == 3 ? b & 0x0Fu
+                                   : b & 0x07u;
+    for (size_t k = 1; k < length; ++k) {
+        const uint32_t next = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
+        if ((next & 0xC0) != 0x80) {
+            cp = kStrayByte + b;
+            return i + 1;
+        }
+        value = (value << 6) | (next & 0x3Fu);
+    }
+    if (length == 0) {
+        cp = kStrayByte + b;
+        return i + 1;
+    }
+    cp = value;
+    return i + length;
+}
+
 std::vector<uint32_t> Characters(std::string_view text) {
     std::vector<uint32_t> out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        const uint32_t b = static_cast<unsigned char>(text[i]);
-        size_t length = b < 0x80           ? 1
-                        : (b >> 5) == 0x6  ? 2
-                        : (b >> 4) == 0xE  ? 3
-                        : (b >> 3) == 0x1E ? 4
-                                           : 0;
-        uint32_t cp = length == 1   ? b
-                      : length == 2 ? b & 0x1Fu
-                      : length == 3 ? b & 0x0Fu
-                                    : b & 0x07u;
-        for (size_t k = 1; k < length; ++k) {
-            const uint32_t next =
-                i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
-            if ((next & 0xC0) != 0x80) {
-                length = 0;
-                break;
-            }
-            cp = (cp << 6) | (next & 0x3Fu);
-        }
-        if (length == 0) {
-            out.push_back(kStrayByte + b);
-            ++i;
-        } else {
-            out.push_back(cp);
-            i += length;
-        }
+        uint32_t cp = 0;
+        i = Decode(text, i, cp);
+        out.push_back(cp);
     }
     return out;
 }
@@ -198,8 +204,17 @@ constexpr char kNeverAtom[] = "\\u0000";
 }  // namespace
 
 std::string LikeToRegex(std::string_view pattern, std::string_view escape) {
-    std::string out = "^";
-    for (const Token& t : Tokens(pattern, escape)) {
+    std::vector<Token> tokens = Tokens(pattern, escape);
+    // A leading or trailing '%' is the unanchored end: the regex engine's
+    // cheapest form.
+    const bool open_start = !tokens.empty() && tokens.front().kind == Token::kAny;
+    const bool open_end = tokens.size() > 1 && tokens.back().kind == Token::kAny;
+    if (open_end) {
+        tokens.pop_back();
+    }
+    std::string out = open_start ? "" : "^";
+    for (size_t i = open_start ? 1 : 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
         switch (t.kind) {
             case Token::kAny:
                 out += ".*";
@@ -230,7 +245,7 @@ std::string LikeToRegex(std::string_view pattern, std::string_view escape) {
                 break;
         }
     }
-    return out + "$";
+    return open_end || (open_start && tokens.size() == 1) ? out : out + "$";
 }
 
 bool LikeWithEscape(std::string_view pattern, std::string& out) {
@@ -264,25 +279,37 @@ bool LikeHasClass(std::string_view pattern, std::string_view escape) {
     return false;
 }
 
-bool LikeMatches(std::string_view pattern, std::string_view text, std::string_view escape) {
-    const std::vector<Token> tokens = Tokens(pattern, escape);
-    const std::vector<uint32_t> chars = Characters(text);
+struct LikePattern::Compiled {
+    std::vector<Token> tokens;
+};
+
+LikePattern::LikePattern(std::string_view pattern, std::string_view escape)
+    : compiled_(std::make_unique<Compiled>(Compiled{Tokens(pattern, escape)})) {}
+
+LikePattern::~LikePattern() = default;
+
+bool LikePattern::Matches(std::string_view text) const {
+    const std::vector<Token>& tokens = compiled_->tokens;
     // The classic wildcard walk: on a mismatch, the last '%' takes one more
     // character. Every other token takes exactly one, so this is exact.
-    size_t t = 0;
+    size_t t = 0;  // byte offsets into text
     size_t p = 0;
     size_t star = SIZE_MAX;
     size_t mark = 0;
-    while (t < chars.size()) {
+    while (t < text.size()) {
+        uint32_t c = 0;
+        const size_t next = Decode(text, t, c);
         if (p < tokens.size() && tokens[p].kind == Token::kAny) {
             star = p++;
             mark = t;
-        } else if (p < tokens.size() && tokens[p].Matches(chars[t])) {
+        } else if (p < tokens.size() && tokens[p].Matches(c)) {
             ++p;
-            ++t;
+            t = next;
         } else if (star != SIZE_MAX) {
             p = star + 1;
-            t = ++mark;
+            uint32_t skipped = 0;
+            mark = Decode(text, mark, skipped);
+            t = mark;
         } else {
             return false;
         }
@@ -291,6 +318,10 @@ bool LikeMatches(std::string_view pattern, std::string_view text, std::string_vi
         ++p;
     }
     return p == tokens.size();
+}
+
+bool LikeMatches(std::string_view pattern, std::string_view text, std::string_view escape) {
+    return LikePattern(pattern, escape).Matches(text);
 }
 
 }  // namespace rwdb

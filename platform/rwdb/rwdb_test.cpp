@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Translation, RwdbValueTest, ::testing::ValuesIn(kValueC
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // T-SQL's LIKE, the same rows on every backend: each pattern as a literal, as
-// an expression the kit only sees at run time, and negated.
+// an expression the kit only sees at run time (once, and per row), and negated.
 TEST_F(RwdbTest, LikeMeansTsqlOnEveryBackend) {
     const std::vector<std::string> stored = {"abc", "aBc",  "a%c",      "a_c", "a[c",
                                              "a]c", "a\\c", "a-c",      "ac",  "abbc",
@@ -253,7 +253,8 @@ TEST_F(RwdbTest, LikeMeansTsqlOnEveryBackend) {
         Run(std::string("insert into #p values('") + c.pattern + "')");
         const std::string literal = std::string("'") + c.pattern + "'";
         const std::string expression = "(select pat from #p)";
-        for (const std::string& p : {literal, expression}) {
+        const std::string per_row = "(select pat from #p where v = v)";  // depends on the row
+        for (const std::string& p : {literal, expression, per_row}) {
             EXPECT_EQ(sorted(Column("select v from #s where v like " + p + escape)), sorted(rows))
                 << p << escape << " with " << c.pattern;
             EXPECT_EQ(sorted(Column("select v from #s where v not like " + p + escape)),

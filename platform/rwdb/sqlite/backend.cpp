@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -100,6 +101,13 @@ size_t CharacterCount(std::string_view text) {
     return count;
 }
 
+struct CachedLike {
+    CachedLike(std::string_view p, std::string_view e) : pattern(p), escape(e), compiled(p, e) {}
+    std::string pattern;
+    std::string escape;
+    LikePattern compiled;
+};
+
 // x MATCH p [ESCAPE e]: T-SQL's LIKE (rwdb/dialect.h), called as
 // match(p, x[, e]).
 void TsqlLike(sqlite3_context* context, int argc, sqlite3_value** argv) {
@@ -119,7 +127,17 @@ void TsqlLike(sqlite3_context* context, int argc, sqlite3_value** argv) {
         sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
         return;
     }
-    sqlite3_result_int(context, LikeMatches(text(0), text(1), escape) ? 1 : 0);
+    // The pattern is read again only when it changes: the connection keeps
+    // the last one (a connection serves one thread at a time).
+    auto& cached = *static_cast<std::unique_ptr<CachedLike>*>(sqlite3_user_data(context));
+    if (!cached || cached->pattern != text(0) || cached->escape != escape) {
+        cached.reset(new (std::nothrow) CachedLike(text(0), escape));
+        if (!cached) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+    }
+    sqlite3_result_int(context, cached->compiled.Matches(text(1)) ? 1 : 0);
 }
 
 bool Exec(sqlite3* db, const char* sql, RWDBStatus& status) {
@@ -185,13 +203,18 @@ Session SqliteBackend::OpenSession(RWDBStatus& status) const {
         status = Failure(raw, "register commdb_toint");
         return Session();
     }
-    for (const int args : {2, 3}) {
-        if (sqlite3_create_function_v2(raw, kSqliteLikeFunction, args,
-                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                       nullptr, TsqlLike, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            status = Failure(raw, "register match");
-            return Session();
-        }
+    // One cache for both arities, owned by the first registration: SQLite
+    // frees it with the connection, or at once when that registration fails.
+    auto* cache = new (std::nothrow) std::unique_ptr<CachedLike>();
+    const auto free_cache = [](void* p) { delete static_cast<std::unique_ptr<CachedLike>*>(p); };
+    constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    if (cache == nullptr ||
+        sqlite3_create_function_v2(raw, kSqliteLikeFunction, 3, kFlags, cache, TsqlLike, nullptr,
+                                   nullptr, free_cache) != SQLITE_OK ||
+        sqlite3_create_function_v2(raw, kSqliteLikeFunction, 2, kFlags, cache, TsqlLike, nullptr,
+                                   nullptr, nullptr) != SQLITE_OK) {
+        status = Failure(raw, "register match");
+        return Session();
     }
     std::vector<std::string> stems = DatabaseStems(directory_);
     // The primary first, so that the attach limit never drops it.

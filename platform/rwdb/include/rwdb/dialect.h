@@ -31,6 +31,7 @@
 //                           the kit's session function.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,19 @@ std::string_view ConvertIntFunction(Dialect dialect);
 // PostgreSQL regular expression that matches the same texts. escape is empty
 // (none) or one character.
 bool LikeMatches(std::string_view pattern, std::string_view text, std::string_view escape);
+// The same pattern read once, for many texts.
+class LikePattern {
+  public:
+    LikePattern(std::string_view pattern, std::string_view escape);
+    ~LikePattern();
+    LikePattern(const LikePattern&) = delete;
+    LikePattern& operator=(const LikePattern&) = delete;
+    bool Matches(std::string_view text) const;
+
+  private:
+    struct Compiled;
+    std::unique_ptr<Compiled> compiled_;
+};
 std::string LikeToRegex(std::string_view pattern, std::string_view escape);
 // Whether the pattern holds a class (or ends in its escape character): what
 // the backends' own LIKE cannot do.
