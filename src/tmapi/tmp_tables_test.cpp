@@ -201,6 +201,22 @@ TEST_F(TempTables, LeftoverTableIsReplacedAndOnlyThisConnectionSeesIt) {
     CommDBInternalTestAccess::DropTempTable(*engine_, *conn_, "#tbl_Left");  // silent when absent
 }
 
+// The leftover check looks at the pooled session as the last lease left it; a
+// plain lease would restore the session, drop the table and see nothing.
+TEST_F(TempTables, LeftoverCheckSeesATableLeftOnThePooledConnection) {
+    ASSERT_EQ(engine_->BulkInsertIntToTbl(conn_, "#tbl_Left", "id", {1, 2}), 0);
+    RWDBConnection* const left_on = conn_;
+    lease_.reset();  // given back without the drop
+    EXPECT_TRUE(commdb::test::TempTableExists(*engine_, "#tbl_Left"));
+    EXPECT_TRUE(commdb::test::TempTableExists(*engine_, "#tbl_Left"));  // looking keeps it
+    {
+        RWDBConnection* conn = nullptr;
+        GuardConn lease(conn, engine_->GetDBConnMgr());
+        ASSERT_EQ(conn, left_on);
+    }
+    EXPECT_FALSE(commdb::test::TempTableExists(*engine_, "#tbl_Left"));
+}
+
 TEST_F(TempTables, IndexClashIsOnlyLogged) {
     ASSERT_EQ(conn_->executeSql("create table #tbl_Other(nodeid int)").status().errorCode(), 0);
     ASSERT_EQ(conn_->executeSql("create index tbl_nodeid_index on #tbl_Other(nodeid)")
