@@ -13,6 +13,7 @@
 #include "asn1/commdb.h"
 #include "engine_fixture/engine_fixture.h"
 #include "osk_commdb_engine.h"
+#include "osk_commdb_internal.h"
 #include "test_schema/test_schema.h"
 
 namespace {
@@ -30,7 +31,8 @@ std::string Nul(const std::string& before) {
 }
 
 // The decoys: device 90 ("decoy"), node "NM1/NE=1,ddecoy" with a link, a
-// submap "NM1/SUB=decoy" holding a node, a catalogue row listing "decoy".
+// submap "NM1/SUB=decoy" holding a node, a catalogue row listing "decoy", and
+// rows keyed by the FDN "decoy".
 const char* const kDecoys[] = {
     "insert into zemdb..tbl_Resource (dn, iid, devid, label, maintype, subtype, inumber) values "
     "('decoy', 9001, 90, 'decoy-dev', 1, 101, 90)",
@@ -47,6 +49,11 @@ const char* const kDecoys[] = {
     "insert into topodb..TSNode (ObjID, ParentID, ProductFDN, ViewID, TopoClassID, TypeID, "
     "Category, Label) values (9001, 9002, 'NM1/NE=1,ddecoy', 1, 1001, 0, 0, 'decoy-node'), "
     "(9002, 1, 'NM1/SUB=decoy', 1, 5, 0, 0, 'decoy-map')",
+    // What device 1's FDN reads as when the local NM name is cut at a NUL.
+    "insert into zemdb..tbl_ne (dn, label, timezone) values ('decoy', 'decoy-ne', '')",
+    "insert into zemdb..tbl_devsnmppara (dn, iVersion) values ('decoy', 1)",
+    "insert into topodb..TSNode (ObjID, ParentID, ProductFDN, ViewID, TopoClassID, TypeID, "
+    "Category, Label) values (9003, 9002, 'decoy', 1, 1001, 0, 0, 'decoy-device')",
     "insert into topodb..TSLink (ProductFDN, Label, TypeID, LeftID, RightID, LeftFDN, RightFDN, "
     "ViewID, ObjID) values ('decoy', 'decoy-link', 1, 9001, 101, 'NM1/NE=1,ddecoy', "
     "'NM1/NE=1', 1, 9101)",
@@ -81,6 +88,10 @@ struct Case {
     std::function<Outcome(COskCommDBEngine&)> call;
     int failure;  // the member's failure code
 };
+
+COskCommDBInternal& Engine() {
+    return *COskCommDBInternal::Instance("NulText", 3);
+}
 
 template <class Container>
 Outcome Got(int rc, const Container& out) {
@@ -279,6 +290,35 @@ std::vector<Case> Cases() {
                         groups);
          },
          DBRC_DB_ERROR},
+        {"GetQueryNodes(column)",
+         [=](COskCommDBEngine& e) {
+             _TMQueryData query;
+             query.mapColumnValue[Nul("ProductFDN")] = {"NM1/NE=1,ddecoy"};
+             std::list<NodeStruct> nodes;
+             return Got(e.GetQueryNodes(query, nodes), nodes);
+         },
+         DBRC_BAD_ARGUMENT},
+        {"GetTopoSubmap",
+         [=](COskCommDBEngine& e) {
+             std::list<SubmapStruct> out;
+             return Got(e.GetTopoSubmap(Nul(" and a.ProductFDN = 'NM1/SUB=decoy'"), out, nullptr),
+                        out);
+         },
+         DBRC_DB_ERROR},
+        {"GetLabelbyDN",
+         [=](COskCommDBEngine&) {
+             std::string label;
+             return Got(Engine().GetLabelbyDN(dn, label), label);
+         },
+         DBRC_FAILURE},
+        // Engine ids are bytes: this one goes in hex-encoded, NUL and all, and
+        // matches no row rather than failing.
+        {"GetDNbyEngineID",
+         [=](COskCommDBEngine&) {
+             std::vector<std::string> dns;
+             return Got(Engine().GetDNbyEngineID(dn, dns), dns);
+         },
+         0},
         {"GetSubnetID",
          [=](COskCommDBEngine& e) {
              std::string id;
@@ -357,16 +397,77 @@ TEST_F(NulTextTest, TheDecoysAnswerTheTextBeforeTheNul) {
     unsigned int devid = 0;
     EXPECT_EQ(db->GetDevIDByDevMAC("decoy", devid), 1);
     EXPECT_EQ(devid, 90u);
+    std::string label;
+    EXPECT_EQ(COskCommDBInternal::Instance("NulText", 3)->GetLabelbyDN("decoy", label), 1);
+    EXPECT_EQ(label, "decoy-ne");
+    std::list<NodeStruct> by_fdn;
+    EXPECT_EQ(db->GetNodesByFDN({"decoy"}, by_fdn), 0);
+    EXPECT_EQ(by_fdn.size(), 1u);
 }
 
-// The local NM name is a setting that reaches SQL inside every FDN.
-TEST_F(NulTextTest, ALocalNMSettingWithANulFailsTheMember) {
+// The local NM name is a setting that reaches SQL inside every device FDN:
+// cut at the NUL, device 1's FDN would read "decoy".
+TEST_F(NulTextTest, ALocalNMSettingWithANulFailsTheMembers) {
     config_->Json()["norv"]["commdb"]["localnm"] = Nul("decoy");
     config_->Apply();
     Start();
-    std::list<std::string> location{"kept"};
-    EXPECT_EQ(db->GetDevLocationByDevID(1, location), DBRC_FAILURE);
-    EXPECT_TRUE(location.empty());
+    const Case cases[] = {
+        {"GetDevLocationByDevID",
+         [](COskCommDBEngine& e) {
+             std::list<std::string> location{"kept"};
+             return Got(e.GetDevLocationByDevID(1, location), location);
+         },
+         DBRC_FAILURE},
+        {"GetZoneInfo(devid)",
+         [](COskCommDBEngine& e) {
+             CZoneInfo zone;
+             return Outcome{e.GetZoneInfo(1, zone), false};
+         },
+         DBRC_FAILURE},
+        {"GetZoneInfo(list)",
+         [](COskCommDBEngine& e) {
+             std::map<unsigned int, CZoneInfo> zones;
+             return Got(e.GetZoneInfo({1}, zones), zones);
+         },
+         DBRC_FAILURE},
+        {"GetDevSNMPPara",
+         [](COskCommDBEngine& e) {
+             std::list<stDevSNMPPara> out;
+             return Got(e.GetDevSNMPPara({1}, out), out);
+         },
+         DBRC_DB_ERROR},
+        {"GetNodesByDevID",
+         [](COskCommDBEngine& e) {
+             std::list<NodeStruct> nodes;
+             return Got(e.GetNodesByDevID(1, nodes), nodes);
+         },
+         DBRC_FAILURE},
+        {"GetNodeLabelByDevID",
+         [](COskCommDBEngine& e) {
+             std::list<std::string> labels;
+             return Got(e.GetNodeLabelByDevID(1, labels), labels);
+         },
+         DBRC_FAILURE},
+        {"GetSubmapIDByDev",
+         [](COskCommDBEngine& e) {
+             std::list<std::string> ids;
+             return Got(e.GetSubmapIDByDev(1, ids), ids);
+         },
+         DBRC_FAILURE},
+        {"GetBaseDev",
+         [](COskCommDBEngine& e) {
+             SLoadDevFieldDef fields;
+             fields.Node = 1;
+             std::map<unsigned int, stDevProperty> out;
+             return Outcome{e.GetBaseDev(fields, {1}, out), false};
+         },
+         DBRC_DB_ERROR},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = c.call(*db);
+        EXPECT_EQ(outcome.rc, c.failure) << c.member;
+        EXPECT_FALSE(outcome.answered) << c.member;
+    }
 }
 
 }  // namespace
