@@ -93,6 +93,14 @@ COskCommDBInternal& Engine() {
     return *COskCommDBInternal::Instance("NulText", 3);
 }
 
+// A member with one output, which a failure leaves as it was.
+template <class T, class Call>
+Outcome Untouched(T start, Call&& call) {
+    T value = start;
+    const int rc = call(value);
+    return {rc, value != start};
+}
+
 template <class Container>
 Outcome Got(int rc, const Container& out) {
     return {rc, !out.empty()};
@@ -118,9 +126,7 @@ std::vector<Case> Cases() {
          DBRC_DB_ERROR},
         {"GetResIIDByID(dn)",
          [=](COskCommDBEngine& e) {
-             int iid = -7;
-             const int rc = e.GetResIIDByID(dn, iid);
-             return Outcome{rc, iid != -7};
+             return Untouched(-7, [&](int& iid) { return e.GetResIIDByID(dn, iid); });
          },
          DBRC_DB_ERROR},
         {"GetResByID",
@@ -175,23 +181,18 @@ std::vector<Case> Cases() {
          DBRC_FAILURE},
         {"GetDevIDByDevIP",
          [=](COskCommDBEngine& e) {
-             unsigned int id = 7;
-             const int rc = e.GetDevIDByDevIP(dn, id);
-             return Outcome{rc, id != 7};
+             return Untouched(7u, [&](unsigned int& id) { return e.GetDevIDByDevIP(dn, id); });
          },
          DBRC_FAILURE},
         {"GetDevIDByDevMAC",
          [=](COskCommDBEngine& e) {
-             unsigned int id = 7;
-             const int rc = e.GetDevIDByDevMAC(dn, id);
-             return Outcome{rc, id != 7};
+             return Untouched(7u, [&](unsigned int& id) { return e.GetDevIDByDevMAC(dn, id); });
          },
          DBRC_FAILURE},
         {"GetDevIDByDevIPAndPort",
          [=](COskCommDBEngine& e) {
-             unsigned int id = 7;
-             const int rc = e.GetDevIDByDevIPAndPort(dn, 161, id);
-             return Outcome{rc, id != 7};
+             return Untouched(
+                 7u, [&](unsigned int& id) { return e.GetDevIDByDevIPAndPort(dn, 161, id); });
          },
          DBRC_FAILURE},
         {"GetDevIDByDevMACFuzzy",
@@ -208,9 +209,9 @@ std::vector<Case> Cases() {
          DBRC_FAILURE},
         {"GetDaemonProcIDByDevSysOID",
          [=](COskCommDBEngine& e) {
-             unsigned short proc = 3;
-             const int rc = e.GetDaemonProcIDByDevSysOID(dn, proc);
-             return Outcome{rc, proc != 3};
+             return Untouched(static_cast<unsigned short>(3), [&](unsigned short& proc) {
+                 return e.GetDaemonProcIDByDevSysOID(dn, proc);
+             });
          },
          DBRC_FAILURE},
         {"GetDevTypeNameByDevSysOID",
@@ -229,9 +230,9 @@ std::vector<Case> Cases() {
          DBRC_FAILURE},
         {"GetDevTypeIDByDevSysOID(type)",
          [=](COskCommDBEngine& e) {
-             unsigned short type = 3;
-             const int rc = e.GetDevTypeIDByDevSysOID(dn, type);
-             return Outcome{rc, type != 3};
+             return Untouched(static_cast<unsigned short>(3), [&](unsigned short& type) {
+                 return e.GetDevTypeIDByDevSysOID(dn, type);
+             });
          },
          DBRC_FAILURE},
         {"GetNodesByFDN",
