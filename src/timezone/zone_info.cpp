@@ -57,9 +57,12 @@ bool RuleMoment(const CivilYear& year, const _NORVDaylightTimeRule& rule, std::i
 }
 
 // RuleMoment through a small per-thread cache: conversions for one zone ask
-// for the same two or three moments again and again. Rules of unknown type
-// are not kept.
-bool CachedRuleMoment(const CivilYear& year, const _NORVDaylightTimeRule& rule, std::int64_t& out) {
+// for the same two or three moments again and again. A zone's start and end
+// rules keep apart slots, one per year of four in a row, so that neither
+// evicts the other when both fall in one month. Rules of unknown type are not
+// kept.
+bool CachedRuleMoment(const CivilYear& year, const _NORVDaylightTimeRule& rule, bool end_rule,
+                      std::int64_t& out) {
     struct Entry {
         _NORVDaylightTimeRule rule;
         std::int64_t year = 0;
@@ -69,7 +72,10 @@ bool CachedRuleMoment(const CivilYear& year, const _NORVDaylightTimeRule& rule, 
     static_assert(sizeof(_NORVDaylightTimeRule) == 8 * sizeof(int), "rules compare as bytes");
     constexpr std::size_t kEntries = 8;
     thread_local Entry cache[kEntries];
-    Entry& entry = cache[static_cast<std::size_t>(year.Year() * 2 + rule.iMonth) % kEntries];
+    const std::size_t slot =
+        static_cast<std::size_t>(static_cast<std::uint64_t>(year.Year()) % 4 * 2) +
+        (end_rule ? 1 : 0);
+    Entry& entry = cache[slot % kEntries];
     if (entry.valid && entry.year == year.Year() &&
         std::memcmp(&entry.rule, &rule, sizeof rule) == 0) {
         out = entry.moment;
@@ -133,8 +139,8 @@ struct RangeMoments {
 // decide.
 RangeMoments DaylightRange(const CZoneInfo& zone, const CivilYear& year, bool next) {
     RangeMoments range(year);
-    range.has_start = CachedRuleMoment(year, zone.m_stStartRule, range.start);
-    range.has_end = CachedRuleMoment(year, zone.m_stEndRule, range.end);
+    range.has_start = CachedRuleMoment(year, zone.m_stStartRule, false, range.start);
+    range.has_end = CachedRuleMoment(year, zone.m_stEndRule, true, range.end);
     const bool inside_year = range.has_start && range.has_end
                                  ? range.start <= range.end - std::int64_t{zone.m_nDSTOffset} * 60
                                  : zone.m_stStartRule.iMonth < zone.m_stEndRule.iMonth;
@@ -144,11 +150,12 @@ RangeMoments DaylightRange(const CZoneInfo& zone, const CivilYear& year, bool ne
     if (next) {
         range.end_year = year.Next();
         range.end = 0;
-        range.has_end = CachedRuleMoment(range.end_year, zone.m_stEndRule, range.end);
+        range.has_end = CachedRuleMoment(range.end_year, zone.m_stEndRule, true, range.end);
     } else {
         range.start_year = year.Previous();
         range.start = 0;
-        range.has_start = CachedRuleMoment(range.start_year, zone.m_stStartRule, range.start);
+        range.has_start =
+            CachedRuleMoment(range.start_year, zone.m_stStartRule, false, range.start);
     }
     return range;
 }
