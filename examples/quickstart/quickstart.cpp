@@ -10,10 +10,12 @@
 //       the sample loaded into a PostgreSQL database (made, with C collation,
 //       when missing) as the role ADMIN: the schemas zemdb and topodb, and a
 //       login role ROLE (default commdb_reader) that may only read them and
-//       make session tables. Its new password goes into an owner-only file in
-//       the directory, which the configuration names; the library then reads
-//       as that role, through --reader-service when it must connect elsewhere
-//       than ADMIN did (e.g. over TCP while ADMIN used the socket).
+//       make session tables (a role of that name that exists already gets
+//       the grants and a new password). Its password goes into an owner-only
+//       file in the directory, which the configuration names; the library
+//       then reads as that role, through --reader-service when it must
+//       connect elsewhere than ADMIN did (e.g. over TCP while ADMIN used the
+//       socket).
 //
 // The directory is made when missing (it must not hold a sample already), or
 // a fresh one under $TMPDIR or /tmp. It is kept, with the configuration and
@@ -86,7 +88,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             rest.push_back(arg);
         }
     }
-    if (rest.size() > 1 || options.database.empty() != !options.postgresql) {
+    const bool named =
+        !options.service.empty() && !options.database.empty() && !options.admin.empty();
+    if (rest.size() > 1 || (options.postgresql && !named)) {
         return false;
     }
     if (options.reader_service.empty()) {
