@@ -265,6 +265,16 @@ void COskDBConnMgr::EndProbe(bool reached, const RWDBStatus& status) {
     }
 }
 
+RWDBConnection* COskDBConnMgr::LeaseAsLeftForTest() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty()) {
+        return nullptr;
+    }
+    Slot* slot = free_.back();
+    free_.pop_back();
+    return &slot->conn;
+}
+
 void COskDBConnMgr::Release(RWDBConnection* conn) {
     if (conn == nullptr) {
         return;
