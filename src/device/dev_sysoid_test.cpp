@@ -49,6 +49,7 @@ TEST_F(SysOID, CatalogueRowBySysOID) {
         int result;
         std::vector<unsigned short> procs;  // the answer is one of these; empty: untouched
         std::string type_name;
+        int fail_fetch = 0;  // the row fetch that fails (1 = the first), 0 none
     };
     const std::vector<Case> cases = {
         {"1.3.6.1.4.1.9.1", 1, {61}, "Router"},
@@ -69,18 +70,31 @@ TEST_F(SysOID, CatalogueRowBySysOID) {
         {"[", 0, {}, ""},
         {"1.3.6.1.4.1.9.1' or '1'='1", 0, {}, ""},
         {std::string(10000, '1') + "'", 0, {}, ""},
+        // The winner ends the read: a fetch after it (here the end of the
+        // stream, or the second listing row) never runs. One before it fails
+        // the call and leaves every output as it was.
+        {"1.3.6.1.4.1.77", 1, {63}, "Switch", 2},
+        {"1.3.6.1.4.1.8", 1, {67, 68}, "", 2},
+        {"1.3.6.1.4.1.8", DBRC_FAILURE, {}, "", 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.oid.substr(0, 40));
+        SCOPED_TRACE(c.oid.substr(0, 40) + " fetch " + std::to_string(c.fail_fetch));
         unsigned short proc = 777;
         std::string name = "keep";
         unsigned short type = 777;
         unsigned short version = 777;
         unsigned short type_only = 777;
-        EXPECT_EQ(db->GetDaemonProcIDByDevSysOID(c.oid, proc), c.result);
-        EXPECT_EQ(db->GetDevTypeNameByDevSysOID(c.oid, name), c.result);
-        EXPECT_EQ(db->GetDevTypeIDByDevSysOID(c.oid, type, version), c.result);
-        EXPECT_EQ(db->GetDevTypeIDByDevSysOID(c.oid, type_only), c.result);
+        const std::function<int()> calls[] = {
+            [&] { return db->GetDaemonProcIDByDevSysOID(c.oid, proc); },
+            [&] { return db->GetDevTypeNameByDevSysOID(c.oid, name); },
+            [&] { return db->GetDevTypeIDByDevSysOID(c.oid, type, version); },
+            [&] { return db->GetDevTypeIDByDevSysOID(c.oid, type_only); },
+        };
+        for (const auto& call : calls) {
+            rwdb::fault::FailFetch(c.fail_fetch);
+            EXPECT_EQ(call(), c.result);
+            rwdb::fault::Reset();
+        }
         if (c.procs.empty()) {
             EXPECT_EQ(proc, 777);
             EXPECT_EQ(name, "keep");
@@ -110,51 +124,6 @@ TEST_F(SysOID, CatalogueRowBySysOID) {
     EXPECT_LT(db->GetDevTypeIDByDevSysOID(nul, type), 0);
     EXPECT_EQ(proc, 777);
     EXPECT_EQ(name, "keep");
-}
-
-// The first listing row answers and reading stops there: a fetch failure armed
-// for the next row (or the end of the stream) never fires. A failure before the
-// winner leaves every output as it was.
-TEST_F(SysOID, ReadingStopsAtTheWinner) {
-    const struct {
-        const char* oid;
-        int fail_fetch;
-        int result;
-        std::vector<unsigned short> procs;  // the answer is one of these; empty: untouched
-    } cases[] = {
-        {"1.3.6.1.4.1.77", 2, 1, {63}},     // one row: the end of the stream fails
-        {"1.3.6.1.4.1.8", 2, 1, {67, 68}},  // two listing rows: the second fails
-        {"1.3.6.1.4.1.8", 1, DBRC_FAILURE, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.oid) + " fetch " + std::to_string(c.fail_fetch));
-        unsigned short proc = 777;
-        std::string name = "keep";
-        unsigned short type = 777;
-        unsigned short version = 777;
-        unsigned short type_only = 777;
-        const std::function<int()> calls[] = {
-            [&] { return db->GetDaemonProcIDByDevSysOID(c.oid, proc); },
-            [&] { return db->GetDevTypeNameByDevSysOID(c.oid, name); },
-            [&] { return db->GetDevTypeIDByDevSysOID(c.oid, type, version); },
-            [&] { return db->GetDevTypeIDByDevSysOID(c.oid, type_only); },
-        };
-        for (const auto& call : calls) {
-            rwdb::fault::FailFetch(c.fail_fetch);
-            EXPECT_EQ(call(), c.result);
-            rwdb::fault::Reset();
-        }
-        if (c.procs.empty()) {
-            EXPECT_EQ(proc, 777);
-            EXPECT_EQ(name, "keep");
-            EXPECT_EQ(type + version + type_only, 3 * 777);
-        } else {
-            EXPECT_NE(std::find(c.procs.begin(), c.procs.end(), proc), c.procs.end()) << proc;
-            EXPECT_NE(name, "keep");
-            EXPECT_NE(version, 777);
-            EXPECT_NE(type_only, 777);
-        }
-    }
 }
 
 TEST_F(SysOID, SysOIDsOfDevices) {
