@@ -60,8 +60,11 @@ int FirstListing(COskCommDBInternal& engine, Texts texts, const char* columns,
                 winner = std::move(write);
                 return false;
             });
-        if (rc < 0 || !winner) {
-            return rc < 0 ? rc : 0;
+        if (rc < 0) {
+            return rc;
+        }
+        if (!winner) {
+            return 0;
         }
         winner();
         return 1;

@@ -34,10 +34,12 @@ bool IsWordChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == ':';
 }
 
+using CharTest = bool (*)(char);
+
 // The characters that would continue token as one address: digits and dots
 // for an IPv4 text, hex digits, colons and dots for an IPv6 one (so a label
 // right after either ends it); letters too for a text that is neither.
-bool (*ContinuesAddress(const std::string& token))(char) {
+CharTest ContinuesAddress(const std::string& token) {
     if (token.find(':') != std::string::npos) {
         return IsIPv6Char;
     }
