@@ -69,8 +69,8 @@ class BackendConnection {
     // restored.
     virtual bool RestoreSession(RWDBStatus& status) = 0;
     // After caller-supplied text: the whole session back to a new one's state
-    // (PostgreSQL: DISCARD ALL and the kit's setup; SQLite: reopened). Temp
-    // tables are gone. False with `status` when that fails.
+    // (PostgreSQL: what DISCARD ALL resets but temp objects, which caller text
+    // cannot make; SQLite: reopened). False with `status` when that fails.
     virtual bool ResetSession(RWDBStatus& status) = 0;
     // See RWDBConnection::SetQueryTimeout; 0 is no bound.
     virtual void SetQueryTimeout(std::chrono::milliseconds timeout) = 0;

@@ -167,7 +167,6 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
                 return false;
             }
             ran_caller_sql_ = false;
-            temp_tables_.clear();  // the reset dropped them
         }
         // After the rollback: an aborted transaction would refuse the drops.
         while (!temp_tables_.empty()) {

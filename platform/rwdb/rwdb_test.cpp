@@ -309,19 +309,37 @@ TEST_F(RwdbTest, CallerSqlOnlyReads) {
     Run("delete from zemdb..kept where id = 0");
 }
 
-// After caller text the next RestoreSession gives a new session; without it
-// the session and its cost stay as they were.
+// After caller text the next RestoreSession resets the session; without it
+// the session, and its cost, stay as they were. What shows the reset: on
+// SQLite the session is new (a temp table the lease made is gone), on
+// PostgreSQL a session lock the text took, which no rollback ends, is let go.
 TEST_F(RwdbTest, CallerSqlLeavesNothingOnTheSession) {
     Run("create temp table lease_own(a int)");
+    RWDBConnection other = database_.connection();
+    const auto other_gets_lock = [&] {
+        const std::vector<Cell> got = Column(other, "select pg_try_advisory_lock(77)::int");
+        Run(other, "select pg_advisory_unlock_all()");
+        return got;
+    };
+    const auto session_kept = [&] {
+        return postgres() ? other_gets_lock() == std::vector<Cell>{"0"}
+                          : conn_.executeSql("select count(*) from lease_own").status().isValid();
+    };
+    if (postgres()) {
+        Run("select pg_advisory_lock(77)");
+    }
     ASSERT_TRUE(conn_.RestoreSession());
-    EXPECT_EQ(Column("select count(*) from lease_own"), std::vector<Cell>{"0"});
+    EXPECT_TRUE(session_kept());
     {
         const RWDBCallerSql caller(conn_);
         EXPECT_EQ(Column("select count(*) from lease_own"), std::vector<Cell>{"0"});
+        if (postgres()) {
+            EXPECT_EQ(Column("select pg_advisory_lock(77)::text"), std::vector<Cell>{""});
+        }
     }
-    EXPECT_EQ(Column("select count(*) from lease_own"), std::vector<Cell>{"0"});
+    EXPECT_TRUE(session_kept());
     ASSERT_TRUE(conn_.RestoreSession());
-    EXPECT_FALSE(conn_.executeSql("select count(*) from lease_own").status().isValid());
+    EXPECT_FALSE(session_kept());
     // What the kit sets up is there again.
     EXPECT_EQ(Column("select convert(int, ' 7 ')"), std::vector<Cell>{"7"});
     EXPECT_EQ(Column("select case when 'ab' like (select 'a[b]') then 1 else 0 end"),

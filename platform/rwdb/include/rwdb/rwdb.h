@@ -218,8 +218,9 @@ class RWDBConnection {
 // sqlite3_stmt_readonly does not pass, and ATTACH, DETACH, PRAGMA settings
 // and transactions. A refused statement fails with the backend's message. The
 // connection's next RestoreSession then resets the whole session (PostgreSQL:
-// DISCARD ALL and the kit's setup; SQLite: reopened), so nothing a caller's
-// text changed reaches a later lease; other leases pay nothing for this.
+// settings, locks, prepared statements, listens and cursors, as DISCARD ALL
+// does, in one round trip; SQLite: reopened), so nothing a caller's text
+// changed reaches a later lease; other leases pay nothing for this.
 // Scopes nest; inactive (false) does nothing. Same thread as the connection.
 class RWDBCallerSql {
   public:
