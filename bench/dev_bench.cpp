@@ -73,52 +73,6 @@ void BM_GetDevName_Facade(benchmark::State& state, const std::string& backend) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_GetDevName_RawSqlite(benchmark::State& state) {
-    commdb::bench::Fixture& f = Backend("sqlite");
-    sqlite3* raw = nullptr;
-    sqlite3_open(":memory:", &raw);
-    const std::string attach =
-        "attach database '" + f.db->info().serviceName + "/zemdb.db' as zemdb";
-    sqlite3_exec(raw, attach.c_str(), nullptr, nullptr, nullptr);
-    std::string name;
-    int id = 0;
-    for (auto _ : state) {
-        id = id % kDevices + 1;
-        // The same text each call, prepared anew, as the library does.
-        const std::string sql = Sql(id, rwdb::Dialect::kSqlite);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr);
-        if (sqlite3_step(stmt) == SQLITE_ROW) {
-            name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        }
-        sqlite3_finalize(stmt);
-        benchmark::DoNotOptimize(name);
-    }
-    sqlite3_close(raw);
-    state.SetItemsProcessed(state.iterations());
-}
-
-void BM_GetDevName_RawPostgres(benchmark::State& state) {
-    if (!HavePostgres()) {
-        state.SkipWithError("no PostgreSQL");
-        return;
-    }
-    PGconn* raw = commdb::bench::RawPostgres(Backend("postgresql"));
-    std::string name;
-    int id = 0;
-    for (auto _ : state) {
-        id = id % kDevices + 1;
-        PGresult* result = PQexec(raw, Sql(id, rwdb::Dialect::kPostgres).c_str());
-        if (PQntuples(result) > 0) {
-            name = PQgetvalue(result, 0, 0);
-        }
-        PQclear(result);
-        benchmark::DoNotOptimize(name);
-    }
-    PQfinish(raw);
-    state.SetItemsProcessed(state.iterations());
-}
-
 const char kCallerTsql[] =
     "select devid, devid, label from zemdb..tbl_Resource where devid = %d and maintype = %d";
 
@@ -149,7 +103,11 @@ void BM_CallerSql_Facade(benchmark::State& state, const std::string& backend) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_CallerSql_RawSqlite(benchmark::State& state) {
+// The raw driver running sql(id) anew each call, as the library does, and
+// taking the text of `column` of every row.
+using SqlFor = std::string (*)(int devid, rwdb::Dialect dialect);
+
+void RawSqliteLoop(benchmark::State& state, SqlFor sql_for, int column) {
     commdb::bench::Fixture& f = Backend("sqlite");
     sqlite3* raw = nullptr;
     sqlite3_open(":memory:", &raw);
@@ -160,11 +118,11 @@ void BM_CallerSql_RawSqlite(benchmark::State& state) {
     int id = 0;
     for (auto _ : state) {
         id = id % kDevices + 1;
-        const std::string sql = CallerSql(id, rwdb::Dialect::kSqlite);
+        const std::string sql = sql_for(id, rwdb::Dialect::kSqlite);
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+            name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
         }
         sqlite3_finalize(stmt);
         benchmark::DoNotOptimize(name);
@@ -173,7 +131,7 @@ void BM_CallerSql_RawSqlite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_CallerSql_RawPostgres(benchmark::State& state) {
+void RawPostgresLoop(benchmark::State& state, SqlFor sql_for, int column) {
     if (!HavePostgres()) {
         state.SkipWithError("no PostgreSQL");
         return;
@@ -183,15 +141,32 @@ void BM_CallerSql_RawPostgres(benchmark::State& state) {
     int id = 0;
     for (auto _ : state) {
         id = id % kDevices + 1;
-        PGresult* result = PQexec(raw, CallerSql(id, rwdb::Dialect::kPostgres).c_str());
+        PGresult* result = PQexec(raw, sql_for(id, rwdb::Dialect::kPostgres).c_str());
         if (PQntuples(result) > 0) {
-            name = PQgetvalue(result, 0, 2);
+            name = PQgetvalue(result, 0, column);
         }
         PQclear(result);
         benchmark::DoNotOptimize(name);
     }
     PQfinish(raw);
     state.SetItemsProcessed(state.iterations());
+}
+
+std::string TranslatedCallerSql(int devid, rwdb::Dialect dialect) {
+    return CallerSql(devid, dialect);
+}
+
+void BM_GetDevName_RawSqlite(benchmark::State& state) {
+    RawSqliteLoop(state, Sql, 0);
+}
+void BM_GetDevName_RawPostgres(benchmark::State& state) {
+    RawPostgresLoop(state, Sql, 0);
+}
+void BM_CallerSql_RawSqlite(benchmark::State& state) {
+    RawSqliteLoop(state, TranslatedCallerSql, 2);
+}
+void BM_CallerSql_RawPostgres(benchmark::State& state) {
+    RawPostgresLoop(state, TranslatedCallerSql, 2);
 }
 
 BENCHMARK_CAPTURE(BM_GetDevName_Facade, sqlite, std::string("sqlite"));

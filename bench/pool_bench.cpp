@@ -50,21 +50,35 @@ bool HavePostgres() {
     return std::getenv("COMMDB_TEST_PG_HOST") != nullptr;
 }
 
+std::unique_ptr<TestDatabase> WithDevices(std::unique_ptr<TestDatabase> db) {
+    commdb::test::LoadSchema(*db);
+    std::string insert =
+        "insert into zemdb..tbl_Resource (dn, devid, label, maintype, subtype) values ";
+    for (int id = 1; id <= kDevices; ++id) {
+        insert += (id > 1 ? ",(" : "(") + std::string("'NE=") + std::to_string(id) + "', " +
+                  std::to_string(id) + ", 'device-" + std::to_string(id) + "', 1, 10)";
+    }
+    db->Exec(insert);
+    return db;
+}
+
 TestDatabase& Database() {
     static std::unique_ptr<TestDatabase> db;
     if (!db) {
         setenv("COMMDB_TEST_BACKEND", "postgresql", 1);
-        db = TestDatabase::Create();
-        commdb::test::LoadSchema(*db);
-        std::string insert =
-            "insert into zemdb..tbl_Resource (dn, devid, label, maintype, subtype) values ";
-        for (int id = 1; id <= kDevices; ++id) {
-            insert += (id > 1 ? ",(" : "(") + std::string("'NE=") + std::to_string(id) + "', " +
-                      std::to_string(id) + ", 'device-" + std::to_string(id) + "', 1, 10)";
-        }
-        db->Exec(insert);
+        db = WithDevices(TestDatabase::Create());
     }
     return *db;
+}
+
+// A raw libpq session on the test database.
+PGconn* RawConnection() {
+    const std::string port = std::getenv("COMMDB_TEST_PG_PORT");
+    const std::string dbname = Database().info().dbInfo;
+    const char* keys[] = {"host", "port", "dbname", "user", nullptr};
+    const char* values[] = {std::getenv("COMMDB_TEST_PG_HOST"), port.c_str(), dbname.c_str(),
+                            std::getenv("COMMDB_TEST_PG_USER"), nullptr};
+    return PQconnectdbParams(keys, values, 0);
 }
 
 std::string Tsql(int devid) {
@@ -158,15 +172,10 @@ void BM_RawLibpq(benchmark::State& state) {
         return;
     }
     const std::size_t size = static_cast<std::size_t>(state.range(0));
-    const std::string port = std::getenv("COMMDB_TEST_PG_PORT");
-    const std::string dbname = Database().info().dbInfo;
     for (auto _ : state) {
         std::vector<PGconn*> free_list;
         for (std::size_t i = 0; i < size; ++i) {
-            const char* keys[] = {"host", "port", "dbname", "user", nullptr};
-            const char* values[] = {std::getenv("COMMDB_TEST_PG_HOST"), port.c_str(),
-                                    dbname.c_str(), std::getenv("COMMDB_TEST_PG_USER"), nullptr};
-            free_list.push_back(PQconnectdbParams(keys, values, 0));
+            free_list.push_back(RawConnection());
         }
         std::mutex mutex;
         std::condition_variable freed;
@@ -209,15 +218,7 @@ void BM_RawLibpq(benchmark::State& state) {
 TestDatabase& SqliteDatabase() {
     static std::unique_ptr<TestDatabase> db;
     if (!db) {
-        db = TestDatabase::CreateOn("sqlite");
-        commdb::test::LoadSchema(*db);
-        std::string insert =
-            "insert into zemdb..tbl_Resource (dn, devid, label, maintype, subtype) values ";
-        for (int id = 1; id <= kDevices; ++id) {
-            insert += (id > 1 ? ",(" : "(") + std::string("'NE=") + std::to_string(id) + "', " +
-                      std::to_string(id) + ", 'device-" + std::to_string(id) + "', 1, 10)";
-        }
-        db->Exec(insert);
+        db = WithDevices(TestDatabase::CreateOn("sqlite"));
     }
     return *db;
 }
@@ -280,12 +281,7 @@ void BM_LeaseCycleRawLibpq(benchmark::State& state) {
         state.SkipWithError("no PostgreSQL");
         return;
     }
-    const std::string port = std::getenv("COMMDB_TEST_PG_PORT");
-    const std::string dbname = Database().info().dbInfo;
-    const char* keys[] = {"host", "port", "dbname", "user", nullptr};
-    const char* values[] = {std::getenv("COMMDB_TEST_PG_HOST"), port.c_str(), dbname.c_str(),
-                            std::getenv("COMMDB_TEST_PG_USER"), nullptr};
-    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    PGconn* conn = RawConnection();
     int id = 0;
     std::string name;
     for (auto _ : state) {
