@@ -2,6 +2,7 @@
 // comes back, a start attempt hanging while others call, module names
 // written while others read them, and allocations failing anywhere.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -17,7 +19,9 @@
 #include "log/log_capture.h"
 #include "osk_commdb_engine.h"
 #include "osk_commdb_internal.h"
+#include "testkit/sqlite_lock.h"
 #include "testkit/tcp_proxy.h"
+#include "testkit/threads.h"
 
 // The replacement pair below is malloc and free underneath, which the
 // compiler cannot see through at the inlined call sites.
@@ -92,6 +96,8 @@ class EngineFaults : public commdb::test::EngineTest {
     void Prepare(TestDatabase& db) override {
         db.Exec("create table zemdb..tbl_Resource (devid int, label varchar(255), maintype int)");
         db.Exec("insert into zemdb..tbl_Resource values (7, 'core-rtr-7', 1)");
+        db.Exec(kAttrTable);
+        db.Exec(kAttrRow);
     }
     void SetUp() override {
         EngineTest::SetUp();
@@ -102,6 +108,7 @@ class EngineFaults : public commdb::test::EngineTest {
         role_ = std::make_unique<commdb::test::TestRole>(*db_, "f4ults-pw");
         db_->Exec("grant usage on schema zemdb to " + role_->name());
         db_->Exec("grant select on zemdb..tbl_Resource to " + role_->name());
+        db_->Exec("grant select on zemdb..tbl_ResAttr to " + role_->name());
         commdb::test::ServerInfo info = role_->info();
         proxy_ = std::make_unique<TcpProxy>(
             std::stoi(info.serviceName.substr(info.serviceName.rfind(':') + 1)));
@@ -110,6 +117,7 @@ class EngineFaults : public commdb::test::EngineTest {
         config_->Apply();
     }
     void TearDown() override {
+        Resume();  // whatever the test did, nothing stays stopped
         EngineTest::TearDown();
         db_.reset();  // its grants go with it, so the role can be dropped
         proxy_.reset();
@@ -134,9 +142,166 @@ class EngineFaults : public commdb::test::EngineTest {
     }
     std::string File() const { return db_->info().serviceName + "/zemdb.db"; }
 
+    // The database stops answering: the server goes silent, or the file is
+    // replaced by a copy that another session holds locked (sessions open in
+    // WAL mode are never kept out, so every session must open the copy).
+    void Hang() {
+        if (proxy_) {
+            proxy_->SetMode(TcpProxy::Mode::kHang);
+            return;
+        }
+        const std::string copy = File() + ".copy";
+        sqlite3* raw = nullptr;
+        sqlite3_open(copy.c_str(), &raw);
+        const std::string sql = std::string("PRAGMA journal_mode=WAL; create table tbl_Resource ") +
+                                "(devid int, label varchar(255), maintype int); insert into " +
+                                "tbl_Resource values (7, 'core-rtr-7', 1); " + kAttrTable + "; " +
+                                kAttrRow;
+        ASSERT_EQ(sqlite3_exec(raw, RemoveZemdb(sql).c_str(), nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+        lock_ = std::make_unique<commdb::test::SqliteFileLock>(copy);
+        std::filesystem::rename(copy, File());
+    }
+    void Resume() {
+        if (proxy_) {
+            proxy_->SetMode(TcpProxy::Mode::kForward);
+        }
+        lock_.reset();
+    }
+    static std::string RemoveZemdb(std::string sql) {
+        for (size_t at = sql.find("zemdb.."); at != std::string::npos; at = sql.find("zemdb..")) {
+            sql.erase(at, 7);
+        }
+        return sql;
+    }
+    // A small lease wait and query timeout, for the engine made next.
+    void ShortWaits() {
+        config_->Json()["norv"]["commdb"]["pool"] = {{"size", 4},
+                                                     {"leasewaitms", kLeaseWait.count()},
+                                                     {"querytimeoutms", kQueryTimeout.count()}};
+        config_->Apply();
+    }
+
+    static constexpr const char* kAttrTable =
+        "create table zemdb..tbl_ResAttr (devid int, attrid int, value varchar(255), maintype int)";
+    static constexpr const char* kAttrRow =
+        "insert into zemdb..tbl_ResAttr values (7, 1, '10.0.0.7', 1)";
+    static constexpr milliseconds kLeaseWait{300};
+    static constexpr milliseconds kQueryTimeout{800};
+    // Scheduling and the sanitizers' slowdown, never less than the configuration.
+    static constexpr milliseconds kBound = kLeaseWait + kQueryTimeout + milliseconds(1000);
+    static constexpr milliseconds kAtOnce{200};
+
     std::unique_ptr<commdb::test::TestRole> role_;
     std::unique_ptr<TcpProxy> proxy_;
+    std::unique_ptr<commdb::test::SqliteFileLock> lock_;
 };
+
+long long Ms(Clock::duration d) {
+    return std::chrono::duration_cast<milliseconds>(d).count();
+}
+
+// The first callers of a process meet a database that does not answer: one
+// of them makes the start attempt, within its bound; the rest fail at once.
+TEST_F(EngineFaults, FirstStartAgainstAHungDatabaseIsBoundedAndOthersFailAtOnce) {
+    ShortWaits();
+    Hang();
+    constexpr int kThreads = 4;
+    std::vector<long long> took(kThreads, 0);
+    std::vector<int> results(kThreads, 0);
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            while (!go.load()) {
+                std::this_thread::yield();
+            }
+            std::string name;
+            const auto start = Clock::now();
+            results[static_cast<size_t>(t)] =
+                COskCommDBEngine::Instance("Faults")->GetDevName(7, name);
+            took[static_cast<size_t>(t)] = Ms(Clock::now() - start);
+        });
+    }
+    go.store(true);
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(results[static_cast<size_t>(t)], DBRC_FAILURE);
+    }
+    std::sort(took.begin(), took.end());
+    EXPECT_LT(took.back(), Ms(kBound));
+    EXPECT_LT(took[kThreads - 2], Ms(kAtOnce));  // all but the one that made the attempt
+    Resume();
+    const auto resumed = Clock::now();
+    std::string name;
+    while (COskCommDBEngine::Instance("Faults")->GetDevName(7, name) != 1 &&
+           Clock::now() - resumed < std::chrono::seconds(1)) {
+    }
+    EXPECT_EQ(name, "core-rtr-7");
+    EXPECT_LT(Ms(Clock::now() - resumed), 1000);
+}
+
+// The database stops answering while many threads use the pool: no call waits
+// past its bound (a retrying member: each of its attempts), the cause is
+// logged once, and calls answer again within a second of the database.
+TEST_F(EngineFaults, CallsWhileTheDatabaseHangsEndWithinTheirBound) {
+    ShortWaits();
+    ASSERT_TRUE(COskCommDBEngine::InitCommDB("Faults", 3));
+    COskCommDBEngine* facade = COskCommDBEngine::Instance("Faults");
+    commdb_log::LogCapture capture;
+    struct Record {
+        bool retrying;
+        Clock::time_point start;
+        Clock::duration took;
+        bool answered;
+    };
+    std::mutex records_mutex;
+    std::vector<Record> records;
+    Clock::time_point resumed{};
+    std::thread outage([&] {
+        std::this_thread::sleep_for(milliseconds(300));
+        Hang();
+        std::this_thread::sleep_for(milliseconds(3000));
+        std::lock_guard<std::mutex> lock(records_mutex);
+        Resume();
+        resumed = Clock::now();
+    });
+    commdb::test::RunThreadsFor(8, milliseconds(5500), [&](int t) {
+        const bool retrying = t % 2 == 1;
+        std::string value;
+        const auto start = Clock::now();
+        const bool answered = retrying
+                                  ? facade->GetDevIPByDevID(7, value) == 1 && value == "10.0.0.7"
+                                  : facade->GetDevName(7, value) == 1 && value == "core-rtr-7";
+        std::lock_guard<std::mutex> lock(records_mutex);
+        records.push_back({retrying, start, Clock::now() - start, answered});
+    });
+    outage.join();
+
+    Clock::duration longest[2] = {};
+    Clock::time_point first_answer = Clock::time_point::max();
+    int late_failures = 0;
+    for (const Record& call : records) {
+        longest[call.retrying] = std::max(longest[call.retrying], call.took);
+        if (call.start >= resumed && call.answered) {
+            first_answer = std::min(first_answer, call.start + call.took);
+        }
+        // A retrying member may still be in its pauses a second later.
+        if (!call.answered && call.start > resumed + std::chrono::seconds(1)) {
+            ++late_failures;
+        }
+    }
+    EXPECT_LT(Ms(longest[0]), Ms(kBound));
+    EXPECT_LT(Ms(longest[1]), 3 * Ms(kBound) + 1500);
+    EXPECT_LT(Ms(first_answer - resumed), 1000);
+    EXPECT_EQ(late_failures, 0);
+    EXPECT_GE(capture.Count("COskDBConnMgr: database unreachable"), 1u);
+    EXPECT_LE(capture.Count("COskDBConnMgr: database unreachable"), 3u);
+    EXPECT_EQ(capture.Count("COskDBConnMgr: database reachable again"), 1u);
+}
 
 TEST_F(EngineFaults, CallersRunWhileTheDatabaseIsDownAndComesBack) {
     Down();
@@ -208,7 +373,13 @@ TEST_F(EngineFaults, ModuleNamesAreWrittenWhileOthersReadThem) {
             }
         });
     }
-    EXPECT_TRUE(COskCommDBEngine::InitCommDB(long_name, 3));
+    // A reader may be making the start attempt: this call then fails at once.
+    bool started = false;
+    for (const auto until = Clock::now() + std::chrono::seconds(5);
+         !started && Clock::now() < until;) {
+        started = COskCommDBEngine::InitCommDB(long_name, 3);
+    }
+    EXPECT_TRUE(started);
     EXPECT_TRUE(known(COskCommDBInternal::GetModuleName()));
     std::this_thread::sleep_for(milliseconds(100));
     stop.store(true);
