@@ -416,7 +416,8 @@ TEST_F(PoolBehindProxy, SilentServerEndsTheCallWithinTheTimeout) {
 }
 
 TEST_F(PoolBehindProxy, WhileOneLeaseProbesAnUnreachableServerOthersFailAtOnce) {
-    COskDBConnMgr pool(proxied_, 2, milliseconds(5000), milliseconds(300));
+    // The probe below hangs until its lease's deadline: long enough to watch.
+    COskDBConnMgr pool(proxied_, 2, milliseconds(5000), milliseconds(3000));
     commdb_log::LogCapture capture;
     auto lease_once = [&] {
         RWDBConnection* conn = nullptr;
