@@ -168,8 +168,13 @@ TEST_F(WaitBound, EveryCallEndsWithinItsBoundWhileTheDatabaseHangs) {
     commdb::test::RunThreadsFor(8, milliseconds(5000), [&](int) {
         const auto start = Clock::now();
         const bool answered = Call(pool);
-        std::lock_guard<std::mutex> lock(records_mutex);
-        records.push_back({start, Clock::now() - start, answered});
+        {
+            std::lock_guard<std::mutex> lock(records_mutex);
+            records.push_back({start, Clock::now() - start, answered});
+        }
+        if (!answered) {
+            std::this_thread::sleep_for(milliseconds(1));  // as a caller would before trying again
+        }
     });
     outage.join();
 

@@ -276,8 +276,13 @@ TEST_F(EngineFaults, CallsWhileTheDatabaseHangsEndWithinTheirBound) {
         const bool answered = retrying
                                   ? facade->GetDevIPByDevID(7, value) == 1 && value == "10.0.0.7"
                                   : facade->GetDevName(7, value) == 1 && value == "core-rtr-7";
-        std::lock_guard<std::mutex> lock(records_mutex);
-        records.push_back({retrying, start, Clock::now() - start, answered});
+        {
+            std::lock_guard<std::mutex> lock(records_mutex);
+            records.push_back({retrying, start, Clock::now() - start, answered});
+        }
+        if (!answered) {
+            std::this_thread::sleep_for(milliseconds(1));  // as a caller would before trying again
+        }
     });
     outage.join();
 
