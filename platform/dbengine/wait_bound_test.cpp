@@ -5,21 +5,18 @@
 // the others fail at once, the cause is logged once, and calls answer again
 // soon after the database does.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "dbengine/osk_db_engine.h"
 #include "log/log_capture.h"
 #include "testkit/backend.h"
+#include "testkit/outage.h"
 #include "testkit/sqlite_lock.h"
 #include "testkit/tcp_proxy.h"
-#include "testkit/threads.h"
 
 namespace {
 
@@ -39,25 +36,7 @@ long long Ms(Clock::duration d) {
     return std::chrono::duration_cast<milliseconds>(d).count();
 }
 
-// The first column of the first row of sql as an int; -1 when there is none.
-int FirstInt(const RWDBConnection& conn, const std::string& sql) {
-    RWDBReader reader = conn.executeSql(sql).table().reader();
-    int value = -1;
-    if (reader()) {
-        reader >> value;
-    }
-    return reader.status().isValid() ? value : -1;
-}
-
-// A SQLite database file with one table t holding 7.
-void WriteSqliteFile(const std::string& path) {
-    std::filesystem::remove(path);
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; create table t (v int); insert into t values (7)",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
+constexpr const char kTable[] = "create table t (v int); insert into t values (7)";
 
 class WaitBound : public ::testing::Test {
   protected:
@@ -67,7 +46,7 @@ class WaitBound : public ::testing::Test {
         }
         db_ = TestDatabase::Create();
         if (db_->backend() == "sqlite") {
-            WriteSqliteFile(File());
+            commdb::test::WriteSqliteFile(File(), kTable);
             database_ = db_->Open();
         } else {
             role_ = std::make_unique<commdb::test::TestRole>(*db_, "w4it-pw");
@@ -107,10 +86,7 @@ class WaitBound : public ::testing::Test {
             proxy_->SetMode(TcpProxy::Mode::kHang);
             return;
         }
-        const std::string next = File() + ".next";
-        WriteSqliteFile(next);
-        lock_ = std::make_unique<commdb::test::SqliteFileLock>(next);
-        std::filesystem::rename(next, File());
+        lock_ = commdb::test::ReplaceByLockedFile(File(), kTable);
     }
     void Resume() {
         if (proxy_) {
@@ -123,7 +99,12 @@ class WaitBound : public ::testing::Test {
     static bool Call(COskDBConnMgr& pool) {
         RWDBConnection* conn = nullptr;
         GuardConn lease(conn, &pool, true);
-        return conn != nullptr && FirstInt(*conn, "select v from zemdb..t") == 7;
+        if (conn == nullptr) {
+            return false;
+        }
+        RWDBReader reader = conn->executeSql("select v from zemdb..t").table().reader();
+        int v = 0;
+        return reader() && (reader >> v).status().isValid() && v == 7;
     }
 
     // Leases every connection of the pool at once, so that all are open.
@@ -144,64 +125,19 @@ class WaitBound : public ::testing::Test {
     RWDBDatabase database_;
 };
 
-struct CallRecord {
-    Clock::time_point start;
-    Clock::duration took;
-    bool answered;
-};
-
 TEST_F(WaitBound, EveryCallEndsWithinItsBoundWhileTheDatabaseHangs) {
     COskDBConnMgr pool(database_, 2, kLeaseWait, kQueryTimeout);
     OpenAll(pool);
     commdb_log::LogCapture capture;
-    std::mutex records_mutex;
-    std::vector<CallRecord> records;
-    Clock::time_point resumed{};
-    std::thread outage([&] {
-        std::this_thread::sleep_for(milliseconds(300));
-        Hang();
-        std::this_thread::sleep_for(milliseconds(3000));
-        std::lock_guard<std::mutex> lock(records_mutex);
-        Resume();
-        resumed = Clock::now();
-    });
-    commdb::test::RunThreadsFor(8, milliseconds(5000), [&](int) {
-        const auto start = Clock::now();
-        const bool answered = Call(pool);
-        {
-            std::lock_guard<std::mutex> lock(records_mutex);
-            records.push_back({start, Clock::now() - start, answered});
-        }
-        if (!answered) {
-            std::this_thread::sleep_for(milliseconds(1));  // as a caller would before trying again
-        }
-    });
-    outage.join();
-
-    Clock::duration longest{};
-    Clock::time_point first_answer = Clock::time_point::max();
-    int failed = 0;
-    int failed_at_once = 0;
-    int late_failures = 0;
-    for (const CallRecord& call : records) {
-        longest = std::max(longest, call.took);
-        if (!call.answered) {
-            ++failed;
-            failed_at_once += call.took < kAtOnce ? 1 : 0;
-        }
-        if (call.start >= resumed) {
-            if (call.answered) {
-                first_answer = std::min(first_answer, call.start + call.took);
-            } else if (call.start > resumed + std::chrono::seconds(1)) {
-                ++late_failures;
-            }
-        }
-    }
-    EXPECT_LT(Ms(longest), Ms(kBound));
+    const commdb::test::OutageRun run = commdb::test::RunThroughOutage(
+        8, milliseconds(5000), milliseconds(300), milliseconds(3000), [&] { Hang(); },
+        [&] { Resume(); }, [&](int, int&) { return Call(pool); });
+    const auto [failed, failed_at_once] = run.Failures(kAtOnce);
+    EXPECT_LT(Ms(run.Longest()[0]), Ms(kBound));
     EXPECT_GT(failed, 0);  // the outage was seen
     EXPECT_GT(failed_at_once, failed / 2) << failed_at_once << " of " << failed;
-    EXPECT_LT(Ms(first_answer - resumed), 1000);
-    EXPECT_EQ(late_failures, 0);
+    EXPECT_LT(Ms(run.Recovery()), 1000);
+    EXPECT_EQ(run.LateFailures(std::chrono::seconds(1)), 0);
     // The cause once (a second one may follow when the reason changes), and
     // the recovery once.
     EXPECT_GE(capture.Count("COskDBConnMgr: database unreachable"), 1u);

@@ -2,7 +2,6 @@
 // comes back, a start attempt hanging while others call, module names
 // written while others read them, and allocations failing anywhere.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -19,9 +17,9 @@
 #include "log/log_capture.h"
 #include "osk_commdb_engine.h"
 #include "osk_commdb_internal.h"
+#include "testkit/outage.h"
 #include "testkit/sqlite_lock.h"
 #include "testkit/tcp_proxy.h"
-#include "testkit/threads.h"
 
 // The replacement pair below is malloc and free underneath, which the
 // compiler cannot see through at the inlined call sites.
@@ -94,8 +92,8 @@ using std::chrono::milliseconds;
 class EngineFaults : public commdb::test::EngineTest {
   protected:
     void Prepare(TestDatabase& db) override {
-        db.Exec("create table zemdb..tbl_Resource (devid int, label varchar(255), maintype int)");
-        db.Exec("insert into zemdb..tbl_Resource values (7, 'core-rtr-7', 1)");
+        db.Exec(kResourceTable);
+        db.Exec(kResourceRow);
         db.Exec(kAttrTable);
         db.Exec(kAttrRow);
     }
@@ -150,18 +148,9 @@ class EngineFaults : public commdb::test::EngineTest {
             proxy_->SetMode(TcpProxy::Mode::kHang);
             return;
         }
-        const std::string copy = File() + ".copy";
-        sqlite3* raw = nullptr;
-        sqlite3_open(copy.c_str(), &raw);
-        const std::string sql = std::string("PRAGMA journal_mode=WAL; create table tbl_Resource ") +
-                                "(devid int, label varchar(255), maintype int); insert into " +
-                                "tbl_Resource values (7, 'core-rtr-7', 1); " + kAttrTable + "; " +
-                                kAttrRow;
-        ASSERT_EQ(sqlite3_exec(raw, RemoveZemdb(sql).c_str(), nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(raw);
-        lock_ = std::make_unique<commdb::test::SqliteFileLock>(copy);
-        std::filesystem::rename(copy, File());
+        lock_ = commdb::test::ReplaceByLockedFile(
+            File(), RemoveZemdb(std::string(kResourceTable) + "; " + kResourceRow + "; " +
+                                kAttrTable + "; " + kAttrRow));
     }
     void Resume() {
         if (proxy_) {
@@ -183,6 +172,10 @@ class EngineFaults : public commdb::test::EngineTest {
         config_->Apply();
     }
 
+    static constexpr const char* kResourceTable =
+        "create table zemdb..tbl_Resource (devid int, label varchar(255), maintype int)";
+    static constexpr const char* kResourceRow =
+        "insert into zemdb..tbl_Resource values (7, 'core-rtr-7', 1)";
     static constexpr const char* kAttrTable =
         "create table zemdb..tbl_ResAttr (devid int, attrid int, value varchar(255), maintype int)";
     static constexpr const char* kAttrRow =
@@ -252,57 +245,22 @@ TEST_F(EngineFaults, CallsWhileTheDatabaseHangsEndWithinTheirBound) {
     ASSERT_TRUE(COskCommDBEngine::InitCommDB("Faults", 3));
     COskCommDBEngine* facade = COskCommDBEngine::Instance("Faults");
     commdb_log::LogCapture capture;
-    struct Record {
-        bool retrying;
-        Clock::time_point start;
-        Clock::duration took;
-        bool answered;
-    };
-    std::mutex records_mutex;
-    std::vector<Record> records;
-    Clock::time_point resumed{};
-    std::thread outage([&] {
-        std::this_thread::sleep_for(milliseconds(300));
-        Hang();
-        std::this_thread::sleep_for(milliseconds(3000));
-        std::lock_guard<std::mutex> lock(records_mutex);
-        Resume();
-        resumed = Clock::now();
-    });
-    commdb::test::RunThreadsFor(8, milliseconds(5500), [&](int t) {
-        const bool retrying = t % 2 == 1;
-        std::string value;
-        const auto start = Clock::now();
-        const bool answered = retrying
-                                  ? facade->GetDevIPByDevID(7, value) == 1 && value == "10.0.0.7"
-                                  : facade->GetDevName(7, value) == 1 && value == "core-rtr-7";
-        {
-            std::lock_guard<std::mutex> lock(records_mutex);
-            records.push_back({retrying, start, Clock::now() - start, answered});
-        }
-        if (!answered) {
-            std::this_thread::sleep_for(milliseconds(1));  // as a caller would before trying again
-        }
-    });
-    outage.join();
-
-    Clock::duration longest[2] = {};
-    Clock::time_point first_answer = Clock::time_point::max();
-    int late_failures = 0;
-    for (const Record& call : records) {
-        longest[call.retrying] = std::max(longest[call.retrying], call.took);
-        if (call.start >= resumed && call.answered) {
-            first_answer = std::min(first_answer, call.start + call.took);
-        }
-        // A retrying member may still be in its pauses a second later.
-        if (!call.answered && call.start > resumed + std::chrono::seconds(1)) {
-            ++late_failures;
-        }
-    }
-    EXPECT_LT(Ms(longest[0]), Ms(kBound));
-    EXPECT_LT(Ms(longest[1]), 3 * Ms(kBound) + 1500);
-    EXPECT_LT(Ms(first_answer - resumed), 1000);
-    EXPECT_EQ(late_failures, 0);
+    enum Kind { kPlain, kRetrying };
+    const commdb::test::OutageRun run = commdb::test::RunThroughOutage(
+        8, milliseconds(5500), milliseconds(300), milliseconds(3000), [&] { Hang(); },
+        [&] { Resume(); },
+        [&](int t, int& kind) {
+            std::string value;
+            kind = t % 2 == 1 ? kRetrying : kPlain;
+            return kind == kRetrying ? facade->GetDevIPByDevID(7, value) == 1 && value == "10.0.0.7"
+                                     : facade->GetDevName(7, value) == 1 && value == "core-rtr-7";
+        });
+    auto longest = run.Longest();
+    EXPECT_LT(Ms(longest[kPlain]), Ms(kBound));
+    EXPECT_LT(Ms(longest[kRetrying]), 3 * Ms(kBound) + 1500);
+    EXPECT_LT(Ms(run.Recovery()), 1000);
+    // A retrying member may still be in its pauses a second later.
+    EXPECT_EQ(run.LateFailures(std::chrono::seconds(1)), 0);
     EXPECT_GE(capture.Count("COskDBConnMgr: database unreachable"), 1u);
     EXPECT_LE(capture.Count("COskDBConnMgr: database unreachable"), 3u);
     EXPECT_EQ(capture.Count("COskDBConnMgr: database reachable again"), 1u);

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 namespace commdb::test {
@@ -34,6 +36,28 @@ SqliteFileLock::SqliteFileLock(const std::string& path) {
 
 SqliteFileLock::~SqliteFileLock() {
     sqlite3_close_v2(db_);  // rolls back and lets go of the lock
+}
+
+void WriteSqliteFile(const std::string& path, const std::string& sql) {
+    std::filesystem::remove(path);
+    sqlite3* db = nullptr;
+    const std::string script = "PRAGMA journal_mode=WAL; " + sql;
+    const bool written = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                         sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close_v2(db);
+    if (!written) {
+        throw std::runtime_error("WriteSqliteFile: " + path + ": " + why);
+    }
+}
+
+std::unique_ptr<SqliteFileLock> ReplaceByLockedFile(const std::string& path,
+                                                    const std::string& sql) {
+    const std::string next = path + ".next";
+    WriteSqliteFile(next, sql);
+    auto lock = std::make_unique<SqliteFileLock>(next);
+    std::filesystem::rename(next, path);
+    return lock;
 }
 
 }  // namespace commdb::test
