@@ -343,6 +343,8 @@ struct TableState {
 };
 
 struct ReaderState {
+    void Open(std::shared_ptr<ResultState> result) { rows = std::move(result); }
+
     std::shared_ptr<ResultState> rows;
     RWDBStatus status;  // misuse of this reader (reading past the last column)
     size_t column = 0;
@@ -384,6 +386,15 @@ struct ReaderState {
 };
 
 struct BulkReaderState {
+    void Open(std::shared_ptr<ResultState> result) {
+        rows = std::move(result);
+        // A statement without a result set (a delete, a comment) has no rows
+        // for the buffers: an invalid reader, never an empty answer.
+        if (rows->status.isValid() && !rows->cursor) {
+            status = Usage("bulk reader: the statement returned no result set");
+        }
+    }
+
     std::shared_ptr<ResultState> rows;
     std::vector<std::variant<RWDBTBuffer<int>*, RWDBTBuffer<RWCString>*>> buffers;
     RWDBStatus status;
@@ -629,7 +640,7 @@ Reader RWDBTable::OpenReader(const RWDBConnection* connection) const {
         return Reader();
     }
     auto reader = std::make_shared<State>();
-    reader->rows = state_->Rows(connection);
+    reader->Open(state_->Rows(connection));
     return Reader(reader);
 }
 
@@ -656,6 +667,10 @@ RWDBBulkInserter RWDBTable::bulkInserter(const RWDBConnection& connection) const
                                       "bulk inserter: needs a named table of a database");
     } else if (!connection.isValid()) {
         inserter->status = rwdb::detail::NotConnected("bulk inserter: not connected");
+    } else if (state_->name.find('\0') != std::string::npos) {
+        // The backends name the table in a C string: it would end at the NUL.
+        inserter->status =
+            RWDBStatus(RWDBStatus::kRefused, "bulk inserter: a NUL byte in the table name");
     } else {
         inserter->connection = connection.impl();
         inserter->table = rwdb::TranslateTableName(state_->name, inserter->connection->dialect());

@@ -1,5 +1,6 @@
 // sysObjectID lookups: the sysObjectIDs devices report (attribute 81), and the
 // catalogue row whose comma-separated DevSysOID list claims a sysObjectID.
+#include <functional>
 #include <limits>
 #include <list>
 #include <map>
@@ -34,30 +35,39 @@ bool ListsSysOID(const std::string& list, const std::string& sysOID) {
 }
 
 // The first row whose DevSysOID lists sysOID, whole and character for
-// character, wins: LIKE only prefilters (P.1 also finds rows listing P.12).
-// take(reader) reads the row's own columns and returns what writes them to the
-// outputs, which only the winner does. 1 with a winner, 0 without.
+// character, wins and ends the read: LIKE only prefilters (P.1 also finds rows
+// listing P.12). take(reader) reads the row's own columns and returns what
+// writes them to the outputs, which runs only for the winner of a read that
+// succeeded. 1 with a winner, 0 without.
 template <class Take>
-int FirstListing(COskCommDBInternal& engine, Texts texts, const char* columns,
+int FirstListing(COskCommDBInternal& engine, Texts texts, std::string_view columns,
                  const std::string& sysOID, const char* tail, Take&& take) {
     CommDBFrame frame(engine);
     return frame.Run(LeaseForm::kFlagged, texts.error, [&](RWDBConnection& conn) {
         const std::string sql = commdb::device::WithText(
             FormatSql("select %s,DevSysOID from %s where DevSysOID like '%%", columns,
-                      engine.GetFullName("tbl_DevType").c_str()),
+                      engine.GetFullName("tbl_DevType")),
             sysOID, tail);
-        int found = 0;
+        std::function<void()> winner;
         const int rc =
             frame.ReadRows(conn, sql, texts.failure, COMMDB_HERE, [&](RWDBReader& reader) {
                 auto write = take(reader);
                 RWCString list;
                 reader >> list;
-                if (found == 0 && ListsSysOID(list.std(), sysOID)) {
-                    write();
-                    found = 1;
+                if (!ListsSysOID(list.std(), sysOID)) {
+                    return true;
                 }
+                winner = std::move(write);
+                return false;
             });
-        return rc < 0 ? rc : found;
+        if (rc < 0) {
+            return rc;
+        }
+        if (!winner) {
+            return 0;
+        }
+        winner();
+        return 1;
     });
 }
 
@@ -74,7 +84,7 @@ int COskCommDBInternal::GetDevSysOID(unsigned int devid, std::string& sysOID) {
         return commdb::device::StatusOnException(frame, kSysOIDError, [&](RWDBResult& result) {
             const std::string sql = FormatSql(
                 "select  value from %s where attrid = %d and devid = %d and maintype = %d  ",
-                GetFullName("tbl_ResAttr").c_str(), kAttrSysOID, SqlInt(devid), kDevice);
+                GetFullName("tbl_ResAttr"), kAttrSysOID, SqlInt(devid), kDevice);
             return frame.ReadRows(
                 conn, sql, commdb::OnFailure(kSysOIDFailure, false), COMMDB_HERE,
                 [&](RWDBReader& reader) {
@@ -96,7 +106,7 @@ int COskCommDBInternal::GetDevSysOID(const std::list<unsigned int>& devids,
             return FormatSql(
                 "select distinct b.devid, b.value from %s b where b.attrid = %d and "
                 "b.maintype = %d ",
-                GetFullName("tbl_ResAttr").c_str(), kAttrSysOID, kDevice);
+                GetFullName("tbl_ResAttr"), kAttrSysOID, kDevice);
         },
         commdb::OnFailure(kSysOIDFailure, false, true), kSysOIDError, sysOIDs);
 }
@@ -113,8 +123,7 @@ int COskCommDBInternal::GetDevSysOIDAndProcID(const std::list<unsigned int>& dev
                 "select distinct b.devid, c.DaemonProcID, c.DevSysOID from %s b, %s c where "
                 "b.attrid = %d  and b.maintype = %d and b.subtype = c.DevTypeID and b.value = "
                 "c.DevSysOID",
-                GetFullName("tbl_ResAttr").c_str(), GetFullName("tbl_DevType").c_str(), kAttrSysOID,
-                kDevice);
+                GetFullName("tbl_ResAttr"), GetFullName("tbl_DevType"), kAttrSysOID, kDevice);
             std::set<unsigned int> wanted;
             CopyListContent2Set(devids, wanted);
             const int rc = frame.ReadRows(

@@ -136,11 +136,11 @@ int COskCommDBInternal::AppendResAttr(RWDBConnection* conn,
                     ? FormatSql(
                           "select distinct A.iid,A.attrid,A.value,A.attrgid from %s A "
                           "where (1=1)",
-                          GetFullName("tbl_ResAttr").c_str())
+                          GetFullName("tbl_ResAttr"))
                     : FormatSql(
                           "select distinct A.iid,A.attrid,A.value,A.attrgid from %s A, %s "
                           "B where  A.iid = B.%s",
-                          GetFullName("tbl_ResAttr").c_str(), iidTable.data(), iidColumn.data());
+                          GetFullName("tbl_ResAttr"), iidTable, iidColumn);
             if (!stored.empty()) {
                 std::string ids;
                 OskCvtListToString(stored, ids, ',');
@@ -166,13 +166,12 @@ int COskCommDBInternal::AppendResAttr(RWDBConnection* conn,
                     ? FormatSql(
                           "select A.dn, A.country, A.province,A.city, A.address, A.office, "
                           "A.vendor, A.vendorphone from %s A",
-                          GetFullName("tbl_locationinfo").c_str())
+                          GetFullName("tbl_locationinfo"))
                     : FormatSql(
                           "select distinct A.dn, A.country, A.province,A.city, A.address, "
                           "A.office, A.vendor, A.vendorphone from %s A, %s B where A.dn = "
                           "B.%s",
-                          GetFullName("tbl_locationinfo").c_str(), fdnTable.data(),
-                          fdnColumn.data());
+                          GetFullName("tbl_locationinfo"), fdnTable, fdnColumn);
             const int rc = AppendLocationAttrBySql(conn, location, sql, resources);
             if (rc < 0) {
                 frame.Log("AppendResAttr:AppendLocationAttrBySql error!");
@@ -223,7 +222,9 @@ int COskCommDBInternal::AppendResAttrBySql(RWDBConnection* conn, const RWCString
             *conn, sql.std(), {Column::kInt, Column::kInt, Column::kText, Column::kInt},
             "AppendResAttrBySql: BulkReader error!", COMMDB_HERE,
             [&](const commdb::BulkRows& rows, std::size_t i) {
-                const auto it = resources.find(rows.Int(0, i));
+                // A NULL iid names no resource (it would read as iid 0).
+                const auto it =
+                    rows.IsNull(0, i) ? resources.end() : resources.find(rows.Int(0, i));
                 if (it == resources.end()) {
                     return;
                 }
@@ -305,7 +306,10 @@ int COskCommDBInternal::AppendMaintenanceAttrBySql(RWDBConnection* conn, const R
                     info.strDept = rows.Text(2, i);
                     info.strPhoneNo = rows.Text(3, i);
                     info.strEmail = rows.Text(4, i);
-                    maintainers.emplace(info.iID, std::move(info));
+                    // A NULL id names no maintainer (it would read as id 0).
+                    if (!rows.IsNull(0, i)) {
+                        maintainers.emplace(info.iID, std::move(info));
+                    }
                     ++read;
                 });
             return rc < 0 ? rc : read;

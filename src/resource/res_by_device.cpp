@@ -29,9 +29,9 @@ int COskCommDBInternal::GetAllResourceByDevID(std::list<unsigned int>& ids,
             if (ids.size() == 1) {
                 const std::string sql =
                     FormatSql("select dn,maintype,subtype from %s where devid =%d",
-                              GetFullName("tbl_Resource").c_str(), commdb::SqlInt(ids.front()));
+                              GetFullName("tbl_Resource"), commdb::SqlInt(ids.front()));
                 const int rows = frame.ReadRows(
-                    conn, sql,
+                    conn, sql, OnFailure("GetAllResourceByDevID() failure!", true, true),
                     OnFailure("Read failed in GetAllResourceByDevID!", true, false, 3, true),
                     COMMDB_HERE, [&](RWDBReader& reader) {
                         ResourceInfo info;
