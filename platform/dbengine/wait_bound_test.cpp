@@ -15,6 +15,7 @@
 #include "log/log_capture.h"
 #include "testkit/backend.h"
 #include "testkit/outage.h"
+#include "testkit/private_cluster.h"
 #include "testkit/sqlite_lock.h"
 #include "testkit/tcp_proxy.h"
 
@@ -78,6 +79,17 @@ class WaitBound : public ::testing::Test {
     // the server goes silent, after closing every session first when
     // lose_sessions says so.
     void Hang(bool lose_sessions = false) {
+        if (cluster_) {
+            if (lose_sessions) {
+                RWDBConnection admin = database_.connection();
+                admin.executeSql(
+                    "select pg_terminate_backend(pid) from pg_stat_activity where "
+                    "application_name = 'commdb' and pid <> pg_backend_pid()");
+                std::this_thread::sleep_for(milliseconds(100));
+            }
+            cluster_->Stop();
+            return;
+        }
         if (proxy_) {
             if (lose_sessions) {
                 proxy_->SetMode(TcpProxy::Mode::kDrop);
@@ -89,6 +101,9 @@ class WaitBound : public ::testing::Test {
         lock_ = commdb::test::ReplaceByLockedFile(File(), kTable);
     }
     void Resume() {
+        if (cluster_) {
+            cluster_->Continue();
+        }
         if (proxy_) {
             proxy_->SetMode(TcpProxy::Mode::kForward);
         }
@@ -122,10 +137,52 @@ class WaitBound : public ::testing::Test {
     std::unique_ptr<commdb::test::TestRole> role_;
     std::unique_ptr<TcpProxy> proxy_;
     std::unique_ptr<commdb::test::SqliteFileLock> lock_;
+    commdb::test::PrivateCluster* cluster_ = nullptr;  // the suite's, when it has one
     RWDBDatabase database_;
+
+    void EveryCallEndsWithinItsBoundWhileTheDatabaseHangs();
+    void OpeningAndReopeningAreBoundedLikeAStatement();
+    void WhileOneCallReopensAConnectionOthersFailAtOnce();
 };
 
-TEST_F(WaitBound, EveryCallEndsWithinItsBoundWhileTheDatabaseHangs) {
+// The whole server stopped with SIGSTOP, on a cluster of the suite's own.
+class StoppedServer : public WaitBound {
+  protected:
+    static void SetUpTestSuite() {
+        if (commdb::test::BackendName() == "postgresql" && commdb::test::PostgresConfigured()) {
+            server_ = new commdb::test::PrivateCluster(COMMDB_SOURCE_DIR "/scripts/pg");
+        }
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        if (commdb::test::BackendName() != "postgresql") {
+            GTEST_SKIP() << "only a server can be stopped";
+        }
+        if (commdb::test::SkipUnlessBackendAvailable()) {
+            GTEST_SKIP() << "backend not available";
+        }
+        ASSERT_NE(server_, nullptr);
+        cluster_ = server_;
+        const commdb::test::ServerInfo& i = cluster_->info();
+        database_ = RWDBManager::database(i.lib, i.serviceName, i.user, i.password, i.dbInfo);
+        ASSERT_TRUE(database_.isValid()) << database_.status().message();
+        RWDBConnection admin = database_.connection();
+        for (const char* sql :
+             {"drop schema if exists zemdb cascade", "create schema zemdb",
+              "create table zemdb..t (v int)", "insert into zemdb..t values (7)"}) {
+            ASSERT_TRUE(admin.executeSql(sql).status().isValid()) << sql;
+        }
+    }
+
+    static commdb::test::PrivateCluster* server_;
+};
+
+commdb::test::PrivateCluster* StoppedServer::server_ = nullptr;
+
+void WaitBound::EveryCallEndsWithinItsBoundWhileTheDatabaseHangs() {
     COskDBConnMgr pool(database_, 2, kLeaseWait, kQueryTimeout);
     OpenAll(pool);
     commdb_log::LogCapture capture;
@@ -147,7 +204,7 @@ TEST_F(WaitBound, EveryCallEndsWithinItsBoundWhileTheDatabaseHangs) {
 
 // Opening a connection and reopening one that went bad wait no longer than
 // running a statement does.
-TEST_F(WaitBound, OpeningAndReopeningAreBoundedLikeAStatement) {
+void WaitBound::OpeningAndReopeningAreBoundedLikeAStatement() {
     for (const bool open_first : {false, true}) {
         COskDBConnMgr pool(database_, 1, kLeaseWait, kQueryTimeout);
         if (open_first) {
@@ -168,7 +225,7 @@ TEST_F(WaitBound, OpeningAndReopeningAreBoundedLikeAStatement) {
     }
 }
 
-TEST_F(WaitBound, WhileOneCallReopensAConnectionOthersFailAtOnce) {
+void WaitBound::WhileOneCallReopensAConnectionOthersFailAtOnce() {
     COskDBConnMgr pool(database_, 2, kLeaseWait, milliseconds(3000));
     OpenAll(pool);
     Hang(true);  // both sessions must be reopened, and reopening hangs
@@ -191,5 +248,19 @@ TEST_F(WaitBound, WhileOneCallReopensAConnectionOthersFailAtOnce) {
     Resume();
     probe.join();
 }
+
+#define WAIT_BOUND_TESTS(Fixture)                                       \
+    TEST_F(Fixture, EveryCallEndsWithinItsBoundWhileTheDatabaseHangs) { \
+        EveryCallEndsWithinItsBoundWhileTheDatabaseHangs();             \
+    }                                                                   \
+    TEST_F(Fixture, OpeningAndReopeningAreBoundedLikeAStatement) {      \
+        OpeningAndReopeningAreBoundedLikeAStatement();                  \
+    }                                                                   \
+    TEST_F(Fixture, WhileOneCallReopensAConnectionOthersFailAtOnce) {   \
+        WhileOneCallReopensAConnectionOthersFailAtOnce();               \
+    }
+
+WAIT_BOUND_TESTS(WaitBound)
+WAIT_BOUND_TESTS(StoppedServer)
 
 }  // namespace
