@@ -5,6 +5,7 @@
 // the others fail at once, the cause is logged once, and calls answer again
 // soon after the database does.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -247,6 +248,45 @@ void WaitBound::WhileOneCallReopensAConnectionOthersFailAtOnce() {
     EXPECT_FALSE(probe_done.load());  // the probe was still under way meanwhile
     Resume();
     probe.join();
+}
+
+// A temp-table fill whose server stops reading in mid-stream ends at its
+// bound too, also while rows are still being sent.
+TEST_F(StoppedServer, BulkInsertIntoAStoppedBackendEndsWithinItsBound) {
+    COskDBConnMgr pool(database_, 1, kLeaseWait, kQueryTimeout);
+    RWDBConnection* conn = nullptr;
+    GuardConn lease(conn, &pool);
+    ASSERT_NE(conn, nullptr);
+    RWDBReader pid_reader = conn->executeSql("select pg_backend_pid()").table().reader();
+    int pid = 0;
+    ASSERT_TRUE(pid_reader());
+    pid_reader >> pid;
+    ASSERT_TRUE(conn->executeSql("create table #fill (v varchar(255))").status().isValid());
+    constexpr size_t kRows = 400000;  // far more than the socket buffers hold
+    RWDBTBuffer<RWCString> values(kRows);
+    for (size_t i = 0; i < kRows; ++i) {
+        values[i] = std::string(200, 'x');
+    }
+    RWDBBulkInserter inserter = database_.table("#fill").bulkInserter(*conn);
+    inserter << values;
+    std::atomic<bool> done{false};
+    std::thread stop([&] {
+        std::this_thread::sleep_for(milliseconds(100));
+        kill(pid, SIGSTOP);
+        // Resumed in any case, so that a fill that does not end by itself
+        // ends here (and fails the bound) instead of hanging the test.
+        for (const auto until = Clock::now() + kBound * 2; !done.load() && Clock::now() < until;) {
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+        kill(pid, SIGCONT);
+    });
+    const auto start = Clock::now();
+    const RWDBResult result = inserter.execute(kRows);
+    const auto took = Clock::now() - start;
+    done.store(true);
+    stop.join();
+    EXPECT_FALSE(result.status().isValid());
+    EXPECT_LT(Ms(took), Ms(kBound));
 }
 
 #define WAIT_BOUND_TESTS(Fixture)                                       \

@@ -70,6 +70,11 @@ class PostgresConnection : public detail::BackendConnection {
     const PostgresBackend& backend() const { return backend_; }
 
   private:
+    // Repeats put (a libpq send returning 1 when done, 0 when its buffers are
+    // full, -1 on failure) on the non-blocking connection until done, within
+    // the bound: false on failure, or with timed_out set at the bound.
+    template <class Put>
+    bool Send(PGconn* conn, bool& timed_out, Put&& put);
     // Puts back the settings the kit relies on when a statement changed them
     // (libpq tracks them, so checking costs no round trip).
     bool KeepSettings(RWDBStatus& status);
