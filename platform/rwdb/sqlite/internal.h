@@ -34,10 +34,17 @@ struct FileIdentity {
     ino_t inode = 0;
 };
 
+// How long the session's busy handler waits for a lock; a stable address
+// for it.
+struct BusyWait {
+    Deadline until = Deadline::max();
+};
+
 // A session with its files' identities.
 struct Session {
     DbHandle db;
     std::vector<FileIdentity> files;
+    std::unique_ptr<BusyWait> busy;
 };
 
 class SqliteBackend : public detail::Backend {
@@ -45,9 +52,11 @@ class SqliteBackend : public detail::Backend {
     SqliteBackend(std::string directory, std::string primary)
         : directory_(std::move(directory)), primary_(std::move(primary)) {}
     Dialect dialect() const override { return Dialect::kSqlite; }
-    std::unique_ptr<detail::BackendConnection> Connect(RWDBStatus& status) const override;
-    // An open session on the database files, or one without db and `status`.
-    Session OpenSession(RWDBStatus& status) const;
+    std::unique_ptr<detail::BackendConnection> Connect(RWDBStatus& status,
+                                                       Deadline deadline) const override;
+    // An open session on the database files, or one without db and `status`;
+    // a locked file is waited for until `deadline`.
+    Session OpenSession(RWDBStatus& status, Deadline deadline) const;
 
   private:
     std::string directory_;
@@ -64,10 +73,11 @@ class SqliteConnection : public detail::BackendConnection {
     RWDBStatus BulkInsert(const std::string& table, const std::vector<detail::BulkColumn>& columns,
                           size_t rows) override;
     bool IsAlive() override;
-    bool Reconnect(RWDBStatus& status) override;
+    bool Reconnect(RWDBStatus& status, Deadline deadline) override;
     bool RestoreSession(RWDBStatus& status) override;
     bool ResetSession(RWDBStatus& status) override;
     void SetQueryTimeout(std::chrono::milliseconds timeout) override;
+    void SetDeadline(Deadline deadline) override { call_deadline_ = deadline; }
 
     // The status of a failed call; an error that means a file is gone,
     // damaged, unreadable or timed out breaks the session (IsAlive false).
@@ -95,7 +105,8 @@ class SqliteConnection : public detail::BackendConnection {
     Session session_;
     bool broken_ = false;
     std::chrono::milliseconds timeout_{0};
-    std::chrono::steady_clock::time_point deadline_;
+    Deadline call_deadline_ = Deadline::max();  // SetDeadline's
+    Deadline deadline_ = Deadline::max();       // of the running call (Arm)
     bool timed_out_ = false;
     bool settings_changed_ = false;
     bool preparing_caller_sql_ = false;  // the authorizer refuses what caller text may not do
