@@ -1,6 +1,9 @@
 // GetDevName through the facade against the raw driver running the same SQL
 // text, on SQLite and (when COMMDB_TEST_PG_* is set) PostgreSQL; and facade
-// throughput with 8 threads against 1 on PostgreSQL.
+// throughput with 8 threads against 1 on PostgreSQL. CallerSql: the same
+// one-row lookup as caller-supplied text (AppendResGroupBySql), so that each
+// call runs read-only and the next lease resets the session, against the raw
+// driver running that text.
 #include <benchmark/benchmark.h>
 
 #include <libpq-fe.h>
@@ -70,7 +73,41 @@ void BM_GetDevName_Facade(benchmark::State& state, const std::string& backend) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_GetDevName_RawSqlite(benchmark::State& state) {
+const char kCallerTsql[] =
+    "select devid, devid, label from zemdb..tbl_Resource where devid = %d and maintype = %d";
+
+std::string CallerSql(int devid, rwdb::Dialect dialect, bool translate = true) {
+    char text[256];
+    std::snprintf(text, sizeof text, kCallerTsql, devid, 1);
+    return translate ? rwdb::TranslateSql(text, dialect).sql : text;
+}
+
+void BM_CallerSql_Facade(benchmark::State& state, const std::string& backend) {
+    if (backend == "postgresql" && !HavePostgres()) {
+        state.SkipWithError("no PostgreSQL");
+        return;
+    }
+    COskCommDBEngine* facade = FacadeOn(backend);
+    std::map<int, _SResGroup> groups;
+    int id = 0;
+    for (auto _ : state) {
+        id = id % kDevices + 1;
+        groups.clear();
+        if (facade->AppendResGroupBySql(CallerSql(id, rwdb::Dialect::kSqlite, false), groups) !=
+            1) {
+            state.SkipWithError("lookup failed");
+            break;
+        }
+        benchmark::DoNotOptimize(groups);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The raw driver running sql(id) anew each call, as the library does, and
+// taking the text of `column` of every row.
+using SqlFor = std::string (*)(int devid, rwdb::Dialect dialect);
+
+void RawSqliteLoop(benchmark::State& state, SqlFor sql_for, int column) {
     commdb::bench::Fixture& f = Backend("sqlite");
     sqlite3* raw = nullptr;
     sqlite3_open(":memory:", &raw);
@@ -81,12 +118,11 @@ void BM_GetDevName_RawSqlite(benchmark::State& state) {
     int id = 0;
     for (auto _ : state) {
         id = id % kDevices + 1;
-        // The same text each call, prepared anew, as the library does.
-        const std::string sql = Sql(id, rwdb::Dialect::kSqlite);
+        const std::string sql = sql_for(id, rwdb::Dialect::kSqlite);
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr);
-        if (sqlite3_step(stmt) == SQLITE_ROW) {
-            name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
         }
         sqlite3_finalize(stmt);
         benchmark::DoNotOptimize(name);
@@ -95,7 +131,7 @@ void BM_GetDevName_RawSqlite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_GetDevName_RawPostgres(benchmark::State& state) {
+void RawPostgresLoop(benchmark::State& state, SqlFor sql_for, int column) {
     if (!HavePostgres()) {
         state.SkipWithError("no PostgreSQL");
         return;
@@ -105,9 +141,9 @@ void BM_GetDevName_RawPostgres(benchmark::State& state) {
     int id = 0;
     for (auto _ : state) {
         id = id % kDevices + 1;
-        PGresult* result = PQexec(raw, Sql(id, rwdb::Dialect::kPostgres).c_str());
+        PGresult* result = PQexec(raw, sql_for(id, rwdb::Dialect::kPostgres).c_str());
         if (PQntuples(result) > 0) {
-            name = PQgetvalue(result, 0, 0);
+            name = PQgetvalue(result, 0, column);
         }
         PQclear(result);
         benchmark::DoNotOptimize(name);
@@ -116,10 +152,31 @@ void BM_GetDevName_RawPostgres(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+std::string TranslatedCallerSql(int devid, rwdb::Dialect dialect) {
+    return CallerSql(devid, dialect);
+}
+
+void BM_GetDevName_RawSqlite(benchmark::State& state) {
+    RawSqliteLoop(state, Sql, 0);
+}
+void BM_GetDevName_RawPostgres(benchmark::State& state) {
+    RawPostgresLoop(state, Sql, 0);
+}
+void BM_CallerSql_RawSqlite(benchmark::State& state) {
+    RawSqliteLoop(state, TranslatedCallerSql, 2);
+}
+void BM_CallerSql_RawPostgres(benchmark::State& state) {
+    RawPostgresLoop(state, TranslatedCallerSql, 2);
+}
+
 BENCHMARK_CAPTURE(BM_GetDevName_Facade, sqlite, std::string("sqlite"));
 BENCHMARK(BM_GetDevName_RawSqlite);
 BENCHMARK_CAPTURE(BM_GetDevName_Facade, postgresql, std::string("postgresql"));
 BENCHMARK(BM_GetDevName_RawPostgres);
+BENCHMARK_CAPTURE(BM_CallerSql_Facade, sqlite, std::string("sqlite"));
+BENCHMARK(BM_CallerSql_RawSqlite);
+BENCHMARK_CAPTURE(BM_CallerSql_Facade, postgresql, std::string("postgresql"));
+BENCHMARK(BM_CallerSql_RawPostgres);
 BENCHMARK_CAPTURE(BM_GetDevName_Facade, postgresql_threads, std::string("postgresql"))
     ->Threads(1)
     ->Threads(8)

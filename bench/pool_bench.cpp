@@ -6,10 +6,15 @@
 // call the facade while the server restarts (COMMDB_BENCH_PG_RESTART, a
 // command that restarts the test cluster and returns once it accepts again;
 // without it the server is cut off and restored by a loopback relay), and the
-// time from the server's return to the first answer is reported.
+// time from the server's return to the first answer is reported. LeaseCycle:
+// one thread leases, runs a one-row lookup and gives the connection back, on
+// SQLite and PostgreSQL; "caller" runs the lookup as caller-supplied text, so
+// that every lease resets the session the last one left, against the raw
+// driver running the same lookup.
 #include <benchmark/benchmark.h>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -45,21 +50,35 @@ bool HavePostgres() {
     return std::getenv("COMMDB_TEST_PG_HOST") != nullptr;
 }
 
+std::unique_ptr<TestDatabase> WithDevices(std::unique_ptr<TestDatabase> db) {
+    commdb::test::LoadSchema(*db);
+    std::string insert =
+        "insert into zemdb..tbl_Resource (dn, devid, label, maintype, subtype) values ";
+    for (int id = 1; id <= kDevices; ++id) {
+        insert += (id > 1 ? ",(" : "(") + std::string("'NE=") + std::to_string(id) + "', " +
+                  std::to_string(id) + ", 'device-" + std::to_string(id) + "', 1, 10)";
+    }
+    db->Exec(insert);
+    return db;
+}
+
 TestDatabase& Database() {
     static std::unique_ptr<TestDatabase> db;
     if (!db) {
         setenv("COMMDB_TEST_BACKEND", "postgresql", 1);
-        db = TestDatabase::Create();
-        commdb::test::LoadSchema(*db);
-        std::string insert =
-            "insert into zemdb..tbl_Resource (dn, devid, label, maintype, subtype) values ";
-        for (int id = 1; id <= kDevices; ++id) {
-            insert += (id > 1 ? ",(" : "(") + std::string("'NE=") + std::to_string(id) + "', " +
-                      std::to_string(id) + ", 'device-" + std::to_string(id) + "', 1, 10)";
-        }
-        db->Exec(insert);
+        db = WithDevices(TestDatabase::Create());
     }
     return *db;
+}
+
+// A raw libpq session on the test database.
+PGconn* RawConnection() {
+    const std::string port = std::getenv("COMMDB_TEST_PG_PORT");
+    const std::string dbname = Database().info().dbInfo;
+    const char* keys[] = {"host", "port", "dbname", "user", nullptr};
+    const char* values[] = {std::getenv("COMMDB_TEST_PG_HOST"), port.c_str(), dbname.c_str(),
+                            std::getenv("COMMDB_TEST_PG_USER"), nullptr};
+    return PQconnectdbParams(keys, values, 0);
 }
 
 std::string Tsql(int devid) {
@@ -153,15 +172,10 @@ void BM_RawLibpq(benchmark::State& state) {
         return;
     }
     const std::size_t size = static_cast<std::size_t>(state.range(0));
-    const std::string port = std::getenv("COMMDB_TEST_PG_PORT");
-    const std::string dbname = Database().info().dbInfo;
     for (auto _ : state) {
         std::vector<PGconn*> free_list;
         for (std::size_t i = 0; i < size; ++i) {
-            const char* keys[] = {"host", "port", "dbname", "user", nullptr};
-            const char* values[] = {std::getenv("COMMDB_TEST_PG_HOST"), port.c_str(),
-                                    dbname.c_str(), std::getenv("COMMDB_TEST_PG_USER"), nullptr};
-            free_list.push_back(PQconnectdbParams(keys, values, 0));
+            free_list.push_back(RawConnection());
         }
         std::mutex mutex;
         std::condition_variable freed;
@@ -201,6 +215,86 @@ void BM_RawLibpq(benchmark::State& state) {
 }
 
 // 8 threads call the facade; the server goes away and comes back.
+TestDatabase& SqliteDatabase() {
+    static std::unique_ptr<TestDatabase> db;
+    if (!db) {
+        db = WithDevices(TestDatabase::CreateOn("sqlite"));
+    }
+    return *db;
+}
+
+// range(0): 0 SQLite, 1 PostgreSQL; range(1): 1 runs the lookup as caller text.
+void BM_LeaseCycle(benchmark::State& state) {
+    const bool postgres = state.range(0) == 1;
+    if (postgres && !HavePostgres()) {
+        state.SkipWithError("no PostgreSQL");
+        return;
+    }
+    RWDBDatabase database = (postgres ? Database() : SqliteDatabase()).Open();
+    COskDBConnMgr pool(database, 1, std::chrono::milliseconds(5000),
+                       std::chrono::milliseconds(30000));
+    int id = 0;
+    RWCString name;
+    for (auto _ : state) {
+        id = id % kDevices + 1;
+        RWDBConnection* conn = nullptr;
+        GuardConn lease(conn, &pool);
+        if (conn == nullptr) {
+            state.SkipWithError("no connection");
+            break;
+        }
+        const RWDBCallerSql caller(*conn, state.range(1) == 1);
+        RWDBReader reader = conn->executeSql(Tsql(id)).table().reader();
+        if (!reader()) {
+            state.SkipWithError("no row");
+            break;
+        }
+        reader >> name;
+        benchmark::DoNotOptimize(name.data());
+    }
+}
+
+void BM_LeaseCycleRawSqlite(benchmark::State& state) {
+    sqlite3* raw = nullptr;
+    sqlite3_open(":memory:", &raw);
+    const std::string attach =
+        "attach database '" + SqliteDatabase().info().serviceName + "/zemdb.db' as zemdb";
+    sqlite3_exec(raw, attach.c_str(), nullptr, nullptr, nullptr);
+    int id = 0;
+    std::string name;
+    for (auto _ : state) {
+        id = id % kDevices + 1;
+        const std::string sql = rwdb::TranslateSql(Tsql(id), rwdb::Dialect::kSqlite).sql;
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr);
+        if (sqlite3_step(stmt) == SQLITE_ROW) {
+            name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        }
+        sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(name);
+    }
+    sqlite3_close(raw);
+}
+
+void BM_LeaseCycleRawLibpq(benchmark::State& state) {
+    if (!HavePostgres()) {
+        state.SkipWithError("no PostgreSQL");
+        return;
+    }
+    PGconn* conn = RawConnection();
+    int id = 0;
+    std::string name;
+    for (auto _ : state) {
+        id = id % kDevices + 1;
+        const std::string sql = rwdb::TranslateSql(Tsql(id), rwdb::Dialect::kPostgres).sql;
+        PGresult* result = PQexec(conn, sql.c_str());
+        name = PQntuples(result) > 0 ? PQgetvalue(result, 0, 0) : "";
+        benchmark::DoNotOptimize(name);
+        PQclear(result);
+    }
+    PQfinish(conn);
+}
+
 void BM_RecoveryAfterRestart(benchmark::State& state) {
     if (!HavePostgres()) {
         state.SkipWithError("no PostgreSQL");
@@ -286,6 +380,15 @@ void BM_RecoveryAfterRestart(benchmark::State& state) {
 
 BENCHMARK(BM_Pool)->Arg(1)->Arg(3)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawLibpq)->Arg(1)->Arg(3)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeaseCycle)
+    ->ArgNames({"pg", "caller"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LeaseCycleRawSqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LeaseCycleRawLibpq)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecoveryAfterRestart)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

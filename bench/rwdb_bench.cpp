@@ -8,6 +8,10 @@
 //                 shown too, as the non-streaming bound)
 //   FillTemp      create a temp table, insert 100k ids, drop it: kit bulk
 //                 inserter vs one prepared INSERT in one transaction / COPY
+//   Like          count the 10k labels a LIKE matches: a plain pattern, one
+//                 with a class, and the class given as an expression (the
+//                 kit's function on every row), vs the raw driver's own LIKE
+//                 with the plain pattern
 // PostgreSQL cases run when COMMDB_TEST_PG_* name a server (scripts/pg).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -137,6 +141,26 @@ void KitFillTemp(benchmark::State& state, KitSide* kit) {
     state.SetItemsProcessed(state.iterations() * kBulkRows);
 }
 
+const char kLikeCount[] = "select count(*) from zemdb..tbl_Resource where label like ";
+const char kLikeCountRaw[] = "select count(*) from zemdb.tbl_Resource where label like ";
+const char kLikePlain[] = "'device-label-12%'";     // 111 rows
+const char kLikeClass[] = "'device-label-1[23]%'";  // 222 rows
+const char kLikeExpression[] = "(select 'device-label-1[23]%')";
+
+void KitLike(benchmark::State& state, KitSide* kit, const char* pattern) {
+    const std::string sql = kLikeCount + std::string(pattern);
+    RWCString count;
+    for (auto _ : state) {
+        RWDBReader reader = kit->conn.executeSql(sql).table().reader();
+        if (!reader()) {
+            state.SkipWithError(reader.status().message().c_str());
+            break;
+        }
+        reader >> count;
+        benchmark::DoNotOptimize(count.data());
+    }
+}
+
 // Raw SQLite on the same files, set up as the kit sets up its sessions.
 struct RawSqlite {
     explicit RawSqlite(const commdb::test::ServerInfo& info) {
@@ -210,6 +234,21 @@ void RawSqliteFillTemp(benchmark::State& state, RawSqlite* raw) {
         raw->Exec("drop table \"#ids\"");
     }
     state.SetItemsProcessed(state.iterations() * kBulkRows);
+}
+
+void RawSqliteLike(benchmark::State& state, RawSqlite* raw) {
+    raw->Exec("PRAGMA case_sensitive_like=ON");  // as the kit's sessions compare
+    const std::string sql = kLikeCountRaw + std::string(kLikePlain);
+    int count = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(raw->db, sql.c_str(), -1, &stmt, nullptr);
+        if (sqlite3_step(stmt) == SQLITE_ROW) {
+            count = sqlite3_column_int(stmt, 0);
+        }
+        sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(count);
+    }
 }
 
 #ifdef COMMDB_BENCH_WITH_POSTGRESQL
@@ -344,11 +383,22 @@ void RawPostgresFillTemp(benchmark::State& state, RawPostgres* raw) {
     state.SetItemsProcessed(state.iterations() * kBulkRows);
 }
 
+void RawPostgresLike(benchmark::State& state, RawPostgres* raw) {
+    const std::string sql = kLikeCountRaw + std::string(kLikePlain);
+    std::string count;
+    for (auto _ : state) {
+        PGresult* result = PQexec(raw->conn, sql.c_str());
+        count = PQntuples(result) > 0 ? PQgetvalue(result, 0, 0) : "";
+        PQclear(result);
+        benchmark::DoNotOptimize(count);
+    }
+}
+
 #endif
 
-template <class Fn, class Side>
-void Register(const std::string& name, Fn fn, Side* side) {
-    benchmark::RegisterBenchmark(name.c_str(), fn, side)->Unit(benchmark::kMicrosecond);
+template <class Fn, class Side, class... Args>
+void Register(const std::string& name, Fn fn, Side* side, Args... args) {
+    benchmark::RegisterBenchmark(name.c_str(), fn, side, args...)->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace
@@ -364,6 +414,10 @@ int main(int argc, char** argv) {
     Register("BulkRead/sqlite/raw", RawSqliteBulkRead, sqlite_raw.get());
     Register("FillTemp/sqlite/kit", KitFillTemp, sqlite_kit.get());
     Register("FillTemp/sqlite/raw", RawSqliteFillTemp, sqlite_raw.get());
+    Register("Like/sqlite/kit_plain", KitLike, sqlite_kit.get(), kLikePlain);
+    Register("Like/sqlite/kit_class", KitLike, sqlite_kit.get(), kLikeClass);
+    Register("Like/sqlite/kit_class_expression", KitLike, sqlite_kit.get(), kLikeExpression);
+    Register("Like/sqlite/raw_plain", RawSqliteLike, sqlite_raw.get());
 #ifdef COMMDB_BENCH_WITH_POSTGRESQL
     std::unique_ptr<KitSide> pg_kit;
     std::unique_ptr<RawPostgres> pg_raw;
@@ -379,6 +433,10 @@ int main(int argc, char** argv) {
         Register("BulkRead/postgresql/raw_whole_result", RawPostgresBulkReadWhole, pg_raw.get());
         Register("FillTemp/postgresql/kit", KitFillTemp, pg_kit.get());
         Register("FillTemp/postgresql/raw", RawPostgresFillTemp, pg_raw.get());
+        Register("Like/postgresql/kit_plain", KitLike, pg_kit.get(), kLikePlain);
+        Register("Like/postgresql/kit_class", KitLike, pg_kit.get(), kLikeClass);
+        Register("Like/postgresql/kit_class_expression", KitLike, pg_kit.get(), kLikeExpression);
+        Register("Like/postgresql/raw_plain", RawPostgresLike, pg_raw.get());
     } else {
         std::fprintf(stderr, "rwdb_bench: COMMDB_TEST_PG_* unset; PostgreSQL cases skipped\n");
     }

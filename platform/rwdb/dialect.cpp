@@ -76,6 +76,8 @@ class Translator {
   private:
     // The input holds no NUL, so '\0' marks the end.
     char At(size_t i) const { return i < in_.size() ? in_[i] : '\0'; }
+    // The same for a position that may be before the start (npos).
+    char In(size_t i) const { return i == std::string_view::npos ? '\0' : At(i); }
 
     // T-SQL name characters: '#' continues a name, and on SQLite '@' starts
     // one (its variables); PostgreSQL reads both as operators.
@@ -291,6 +293,17 @@ class Translator {
             if (EqualsNoCase(word, "convert") && ConvertInt(end)) {
                 return;
             }
+            if (pg_ && EqualsNoCase(word, "not")) {
+                const size_t like = SkipBlank(end);
+                const size_t like_end = NameEnd(like);
+                if (EqualsNoCase(in_.substr(like, like_end - like), "like") &&
+                    At(like_end) != '.' && Like(like, like_end, true)) {
+                    return;
+                }
+            }
+            if (EqualsNoCase(word, "like") && Like(pos_, end, false)) {
+                return;
+            }
             if (EqualsNoCase(word, "in") && EmptyList(end)) {
                 out_.error = "an empty IN list is not allowed: in ( )";
                 return;
@@ -337,6 +350,259 @@ class Translator {
         out_.sql += '(';
         pos_ = i + 1;
         return true;
+    }
+
+    // x [not] like p [escape e], with pos_ at "not" (negated) or at "like";
+    // false leaves it to be copied as it stands (see dialect.h).
+    bool Like(size_t like_begin, size_t like_end, bool negated) {
+        const size_t pattern = SkipBlank(like_end);
+        const size_t pattern_end = OperandEnd(pattern);
+        if (pattern_end == pattern) {
+            return false;
+        }
+        const bool literal = LiteralEnd(pattern) == pattern_end;
+        size_t end = pattern_end;
+        size_t escape = 0;
+        size_t escape_end = 0;
+        const size_t word = SkipBlank(pattern_end);
+        const size_t word_end = NameEnd(word);
+        const bool has_escape =
+            EqualsNoCase(in_.substr(word, word_end - word), "escape") && At(word_end) != '.';
+        if (has_escape) {
+            escape = SkipBlank(word_end);
+            escape_end = OperandEnd(escape);
+            if (escape_end == escape) {
+                return false;
+            }
+            end = escape_end;
+        }
+        const std::string value = literal ? Unquoted(pattern, pattern_end) : std::string();
+        const bool escape_literal = has_escape && LiteralEnd(escape) == escape_end;
+        const std::string escape_value =
+            escape_literal ? Unquoted(escape, escape_end) : std::string();
+        const bool known =
+            literal && (!has_escape || (escape_literal && CharacterCount(escape_value) <= 1));
+        if (known && !LikeHasClass(value, escape_value)) {
+            // The plain LIKE: an index can serve it.
+            if (negated || !pg_ || has_escape) {
+                return false;
+            }
+            Copy(pattern_end);
+            out_.sql += " ESCAPE ''";
+            return true;
+        }
+        std::string escaped;
+        if (literal && !has_escape && LikeWithEscape(value, escaped)) {
+            if (negated) {
+                return false;
+            }
+            Copy(like_end);
+            out_.sql += " '" + Quoted(escaped) + "' escape '\\'";
+            pos_ = pattern_end;
+            return true;
+        }
+        if (!pg_) {
+            if (negated) {
+                return false;
+            }
+            out_.sql.append(in_.substr(pos_, like_begin - pos_));
+            out_.sql += kSqliteLikeFunction;
+            pos_ = like_end;
+            return true;
+        }
+        // Spelled out: a name, so that nothing before reads it as part of an
+        // operand, and never an operator a search path could shadow.
+        out_.sql += negated ? "OPERATOR(pg_catalog.!~)" : "OPERATOR(pg_catalog.~)";
+        if (known) {
+            out_.sql += " '" + LikeToRegex(value, escape_value) + "'";
+        } else {
+            // A subquery: evaluated once unless the pattern depends on the row.
+            out_.sql += " (SELECT pg_temp.commdb_like_regex((" + Translated(pattern, pattern_end) +
+                        "), " + (has_escape ? "(" + Translated(escape, escape_end) + ")" : "''") +
+                        "))";
+        }
+        pos_ = end;
+        return true;
+    }
+
+    static size_t CharacterCount(std::string_view text) {
+        size_t count = 0;
+        for (const char c : text) {
+            count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+        }
+        return count;
+    }
+
+    // The end of the plain '...' literal at i, or npos (none, or unterminated).
+    size_t LiteralEnd(size_t i) const {
+        if (At(i) != '\'') {
+            return std::string_view::npos;
+        }
+        for (++i; i < in_.size(); ++i) {
+            if (in_[i] == '\'') {
+                if (At(i + 1) != '\'') {
+                    return i + 1;
+                }
+                ++i;
+            }
+        }
+        return std::string_view::npos;
+    }
+    static std::string Quoted(std::string_view value) {
+        std::string out;
+        for (const char c : value) {
+            out += c;
+            if (c == '\'') {
+                out += c;
+            }
+        }
+        return out;
+    }
+    std::string Unquoted(size_t begin, size_t end) const {
+        std::string value;
+        for (size_t i = begin + 1; i + 1 < end; ++i) {
+            value += in_[i];
+            if (in_[i] == '\'') {
+                ++i;
+            }
+        }
+        return value;
+    }
+    // [begin, end) translated on its own (an operand holds no statement end
+    // and no create or drop of its own).
+    std::string Translated(size_t begin, size_t end) {
+        Translation part = Translator(in_.substr(begin, end - begin), dialect_).Run();
+        if (!part.error.empty()) {
+            out_.error = std::move(part.error);
+        }
+        return std::move(part.sql);
+    }
+
+    // One token at i: its end, and what it is.
+    enum class Kind { kNone, kOperator, kName, kOperand };
+    size_t TokenEnd(size_t i, Kind& kind) const {
+        const char c = in_[i];
+        kind = Kind::kOperand;
+        if (c == '\'' || c == '"') {
+            return QuotedEnd(i, c);
+        }
+        if (!pg_ && (c == '[' || c == '`')) {
+            return QuotedEnd(i, c == '[' ? ']' : '`');
+        }
+        if (pg_ && c == '$') {
+            const size_t quoted = DollarQuoteEnd(i);
+            size_t end = i + 1;
+            while (quoted == std::string_view::npos && IsDigit(At(end))) {
+                ++end;
+            }
+            return quoted != std::string_view::npos ? quoted : end;
+        }
+        if (!pg_ && (c == '$' || c == ':' || (c == '@' && IsIdentChar(At(i + 1))))) {
+            return VariableEnd(i);
+        }
+        if (c == '#' && TempNameEnd(i) > i + 1) {
+            return TempNameEnd(i);
+        }
+        if (IsNameStart(c)) {
+            const size_t end = NameEnd(i);
+            if (pg_ && At(end) == '\'' && EqualsNoCase(in_.substr(i, end - i), "e")) {
+                return QuotedEnd(end, '\'', true);
+            }
+            kind = Kind::kName;
+            return end;
+        }
+        if (IsDigit(c)) {
+            return NameEnd(i);
+        }
+        kind = Kind::kOperator;
+        return i + 1;
+    }
+    // The end of the last token of the operand that starts at i: the pattern
+    // or the escape of a LIKE. It stops at a ';', and outside parentheses
+    // before a comparison, ',' or ')', and before a second operand in a row (AND,
+    // ESCAPE, an alias, ...); CASE ... END counts as one operand.
+    size_t OperandEnd(size_t i) const {
+        size_t end = i;
+        int depth = 0;
+        Kind last = Kind::kNone;
+        for (size_t at = SkipBlank(i); at < in_.size(); at = SkipBlank(end)) {
+            const char c = in_[at];
+            if (c == ';' && depth > 0) {
+                return i;
+            }
+            if (c == ';' || (depth == 0 && (c == ')' || c == ',' || c == '=' || c == '<' ||
+                                            c == '>' || c == '!'))) {
+                return end;
+            }
+            if (c == '(') {
+                if (depth == 0 && last == Kind::kOperand) {
+                    return end;
+                }
+                ++depth;
+                last = Kind::kOperator;
+                end = at + 1;
+                continue;
+            }
+            if (c == ')') {
+                --depth;
+                last = Kind::kOperand;
+                end = at + 1;
+                continue;
+            }
+            Kind kind = Kind::kNone;
+            size_t token_end = TokenEnd(at, kind);
+            if (depth == 0 && kind != Kind::kOperator) {
+                // Part of a dotted name, a word is a name (as in Word).
+                const bool dotted = In(at - 1) == '.' || At(token_end) == '.';
+                if (last == Kind::kName || last == Kind::kOperand ||
+                    (kind == Kind::kName && !dotted &&
+                     IsClauseWord(in_.substr(at, token_end - at)))) {
+                    return end;
+                }
+                if (kind == Kind::kName && EqualsNoCase(in_.substr(at, token_end - at), "case")) {
+                    token_end = CaseEnd(token_end);
+                    if (token_end == std::string_view::npos) {
+                        return i;  // no END: no operand to rewrite
+                    }
+                    kind = Kind::kOperand;
+                }
+            }
+            last = kind;
+            end = token_end;
+        }
+        return depth == 0 ? end : i;  // an unclosed '(': no operand to rewrite
+    }
+    // Words that end an operand wherever they stand (with the operators a LIKE
+    // is rewritten into).
+    static bool IsClauseWord(std::string_view word) {
+        for (const char* clause :
+             {"and", "or", "not", "escape", "like", "is", "in", "between", "then", "when", "else",
+              "end", "from", "where", "select", "match", "glob", "regexp", "operator"}) {
+            if (EqualsNoCase(word, clause)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The end of the END that closes the CASE whose word ends at i; npos when
+    // none does before the statement ends.
+    size_t CaseEnd(size_t i) const {
+        int open = 1;
+        int depth = 0;  // parentheses inside the CASE must close inside it
+        while (open > 0) {
+            const size_t at = SkipBlank(i);
+            if (at >= in_.size() || in_[at] == ';' || (in_[at] == ')' && depth == 0)) {
+                return std::string_view::npos;
+            }
+            Kind kind = Kind::kNone;
+            i = TokenEnd(at, kind);
+            depth += in_[at] == '(' ? 1 : in_[at] == ')' ? -1 : 0;
+            if (kind == Kind::kName && depth == 0) {
+                const std::string_view word = in_.substr(at, i - at);
+                open += EqualsNoCase(word, "case") ? 1 : EqualsNoCase(word, "end") ? -1 : 0;
+            }
+        }
+        return i;
     }
 
     // "( )" with only blanks or comments inside.
@@ -479,6 +745,101 @@ BEGIN
     RETURN NULL;
   END IF;
   RETURN n::integer;
+END
+$f$;
+-- T-SQL LIKE for a pattern that is not a literal: the rules of LikeToRegex
+-- (like.cpp), character for character.
+CREATE FUNCTION pg_temp.commdb_like_atom(c text) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT AS $f$
+  SELECT CASE WHEN c ~ '^[A-Za-z0-9]$' OR ascii(c) > 127 THEN c
+              ELSE '\u' || lpad(to_hex(ascii(c)), 4, '0') END
+$f$;
+CREATE FUNCTION pg_temp.commdb_like_regex(p text, e text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE STRICT AS $f$
+DECLARE
+  n integer := length(p);
+  i integer := 1;
+  j integer;
+  k integer;
+  c text;
+  lo text;
+  hi text;
+  neg boolean;
+  members text;
+  r text := '^';
+BEGIN
+  IF length(e) > 1 THEN
+    RAISE EXCEPTION 'invalid escape string' USING ERRCODE = '22025';
+  END IF;
+  WHILE i <= n LOOP
+    c := substr(p, i, 1);
+    IF e <> '' AND c = e THEN
+      IF i = n THEN
+        RETURN r || '\u0000$';
+      END IF;
+      r := r || pg_temp.commdb_like_atom(substr(p, i + 1, 1));
+      i := i + 2;
+    ELSIF c = '%' THEN
+      IF right(r, 2) <> '.*' THEN
+        r := r || '.*';
+      END IF;
+      i := i + 1;
+    ELSIF c = '_' THEN
+      r := r || '.';
+      i := i + 1;
+    ELSIF c = '[' THEN
+      j := i + 1;
+      neg := j <= n AND substr(p, j, 1) = '^';
+      IF neg THEN
+        j := j + 1;
+      END IF;
+      k := j;
+      WHILE k <= n AND substr(p, k, 1) <> ']' LOOP
+        k := k + CASE WHEN e <> '' AND substr(p, k, 1) = e THEN 2 ELSE 1 END;
+      END LOOP;
+      IF k > n THEN
+        r := r || pg_temp.commdb_like_atom(c);
+        i := i + 1;
+        CONTINUE;
+      END IF;
+      members := '';
+      WHILE j < k LOOP
+        IF e <> '' AND substr(p, j, 1) = e THEN
+          lo := substr(p, j + 1, 1);
+          j := j + 2;
+        ELSE
+          lo := substr(p, j, 1);
+          j := j + 1;
+        END IF;
+        IF j + 1 < k AND substr(p, j, 1) = '-' THEN
+          j := j + 1;
+          IF e <> '' AND substr(p, j, 1) = e THEN
+            hi := substr(p, j + 1, 1);
+            j := j + 2;
+          ELSE
+            hi := substr(p, j, 1);
+            j := j + 1;
+          END IF;
+          IF ascii(lo) <= ascii(hi) THEN
+            members := members || pg_temp.commdb_like_atom(lo) || '-' ||
+                       pg_temp.commdb_like_atom(hi);
+          END IF;
+        ELSE
+          members := members || pg_temp.commdb_like_atom(lo);
+        END IF;
+      END LOOP;
+      IF members = '' THEN
+        r := r || CASE WHEN neg THEN '.' ELSE '\u0000' END;
+      ELSE
+        r := r || CASE WHEN neg THEN '[^' ELSE '[' END || members || ']';
+      END IF;
+      i := k + 1;
+    ELSE
+      r := r || pg_temp.commdb_like_atom(c);
+      i := i + 1;
+    END IF;
+  END LOOP;
+  RETURN r || '$';
 END
 $f$;
 )sql";

@@ -72,6 +72,36 @@ const Case kCases[] = {
     {"select /* #x in () */ 1", "select /* #x in () */ 1", nullptr},
     {"select 'unterminated #x", "select 'unterminated #x", nullptr},
     {"like 'a\\%' escape '\\'", "like 'a\\%' escape '\\'", nullptr},
+    // LIKE: a literal without '[' stays (PostgreSQL: no escape character);
+    // classes of one plain character take ESCAPE '\'; any other class, or a
+    // pattern known only at run time, goes through the kit's function.
+    {"where v like 'a%'", "where v like 'a%'", "where v like 'a%' ESCAPE ''"},
+    {"where v NOT LIKE 'a\\b_' and x = 1", "where v NOT LIKE 'a\\b_' and x = 1",
+     "where v NOT LIKE 'a\\b_' ESCAPE '' and x = 1"},
+    {"where v like 'a[%]b[_]c[[]d\\%'", "where v like 'a\\%b\\_c\\[d\\\\%' escape '\\'", nullptr},
+    {"where v like 'a[[]x]'", "where v like 'a\\[x]' escape '\\'", nullptr},
+    {"where v like 'a[b' escape '!'", "where v like 'a[b' escape '!'", nullptr},
+    {"where v like 'it''s [_]'", "where v like 'it''s \\_' escape '\\'", nullptr},
+    {"where v like '[a-c]%'", "where v match '[a-c]%'", "where v OPERATOR(pg_catalog.~) '^[a-c]'"},
+    {"where v like '%[a-c]'", "where v match '%[a-c]'", "where v OPERATOR(pg_catalog.~) '[a-c]$'"},
+    {"where v like '%[a-c]%'", "where v match '%[a-c]%'", "where v OPERATOR(pg_catalog.~) '[a-c]'"},
+    {"where v not like '[^a'']_'", "where v not match '[^a'']_'",
+     "where v OPERATOR(pg_catalog.!~) '^[^a\\u0027].$'"},
+    {"where v like '[x]!%' escape '!'", "where v match '[x]!%' escape '!'",
+     "where v OPERATOR(pg_catalog.~) '^[x]\\u0025$'"},
+    {"where v like p.x and 1=1", "where v match p.x and 1=1",
+     "where v OPERATOR(pg_catalog.~) (SELECT pg_temp.commdb_like_regex((p.x), '')) and 1=1"},
+    {"where v like '%' || (select p from zemdb..t where q like '[ab]') escape '!'",
+     "where v match '%' || (select p from zemdb.t where q match '[ab]') escape '!'",
+     "where v OPERATOR(pg_catalog.~) (SELECT pg_temp.commdb_like_regex(('%' || (select p from "
+     "zemdb.t where q OPERATOR(pg_catalog.~) '^[ab]$')), ('!')))"},
+    {"where v like case when a = 1 then 'x' else 'y' end or b = 2",
+     "where v match case when a = 1 then 'x' else 'y' end or b = 2",
+     "where v OPERATOR(pg_catalog.~) (SELECT pg_temp.commdb_like_regex((case when a = 1 then 'x' "
+     "else 'y' end), '')) or b = 2"},
+    {"select v like 'a' flag, t.like from t", "select v like 'a' flag, t.like from t",
+     "select v like 'a' ESCAPE '' flag, t.like from t"},
+    {"where v like", "where v like", nullptr},
     // Non-empty IN lists and names that only contain "in".
     {"where id in (1, 2)", "where id in (1, 2)", nullptr},
     {"where id in(select id from #ids)", "where id in(select id from \"#ids\")", nullptr},

@@ -208,7 +208,12 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
             result->status = RWDBStatus(RWDBStatus::kRefused, std::move(translated.error));
             return result;
         }
-        result->cursor = backend_->Execute(translated.sql, result->status);
+        if (caller_sql_ > 0) {
+            ran_caller_sql_ = true;
+            result->cursor = backend_->ExecuteReadOnly(translated.sql, result->status);
+        } else {
+            result->cursor = backend_->Execute(translated.sql, result->status);
+        }
         if (result->cursor) {
             current_ = result;
         }
@@ -227,6 +232,12 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
         CloseCurrent();
         if (!backend_ || !backend_->RestoreSession(status_)) {
             return false;
+        }
+        if (ran_caller_sql_) {
+            if (!backend_->ResetSession(status_)) {
+                return false;
+            }
+            ran_caller_sql_ = false;
         }
         // After the rollback: an aborted transaction would refuse the drops.
         while (!temp_tables_.empty()) {
@@ -262,6 +273,7 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
             return false;
         }
         temp_tables_.clear();  // a new session has none
+        ran_caller_sql_ = false;
         // The reset and a new session share one bound.
         const Deadline deadline = ConnectDeadline(timeout_, deadline_);
         if (backend_ && backend_->Reconnect(status_, deadline)) {
@@ -279,6 +291,9 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
         backend_->SetDeadline(deadline_);
         return true;
     }
+
+    void BeginCallerSql() { ++caller_sql_; }
+    void EndCallerSql() { --caller_sql_; }
 
     void SetQueryTimeout(std::chrono::milliseconds timeout) {
         timeout_ = timeout;
@@ -312,6 +327,8 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
     std::weak_ptr<ResultState> current_;  // the result whose rows may still stream
     // "#" tables created through this session and not dropped (translated names).
     std::set<std::string> temp_tables_;
+    int caller_sql_ = 0;           // open RWDBCallerSql scopes
+    bool ran_caller_sql_ = false;  // caller text ran since the last reset
     std::chrono::milliseconds timeout_{0};
     Deadline deadline_ = Deadline::max();
 };
@@ -600,6 +617,21 @@ void RWDBConnection::SetQueryTimeout(std::chrono::milliseconds timeout) {
 void RWDBConnection::SetDeadline(rwdb::Deadline deadline) {
     if (impl_) {
         impl_->SetDeadline(deadline);
+    }
+}
+
+// RWDBCallerSql
+
+RWDBCallerSql::RWDBCallerSql(const RWDBConnection& connection, bool active)
+    : impl_(active ? connection.impl() : nullptr) {
+    if (impl_) {
+        impl_->BeginCallerSql();
+    }
+}
+
+RWDBCallerSql::~RWDBCallerSql() {
+    if (impl_) {
+        impl_->EndCallerSql();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -180,6 +181,170 @@ TEST_P(RwdbValueTest, GivesTheSameValueOnEveryBackend) {
 
 INSTANTIATE_TEST_SUITE_P(Translation, RwdbValueTest, ::testing::ValuesIn(kValueCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// T-SQL's LIKE, the same rows on every backend: each pattern as a literal, as
+// an expression the kit only sees at run time (once, and per row), and negated.
+TEST_F(RwdbTest, LikeMeansTsqlOnEveryBackend) {
+    const std::vector<std::string> stored = {"abc", "aBc",  "a%c",      "a_c", "a[c",
+                                             "a]c", "a\\c", "a-c",      "ac",  "abbc",
+                                             "xyz", "a^c",  "\xC3\xA9", "A",   "a'c"};
+    const std::vector<std::string> any_a_c = {"abc", "aBc",  "a%c", "a_c", "a[c",
+                                              "a]c", "a\\c", "a-c", "a^c", "a'c"};
+    struct Case {
+        const char* pattern;  // as it stands between the quotes
+        const char* escape;   // nullptr: no ESCAPE clause
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"a\\c", nullptr, {"a\\c"}},  // no escape character
+        {"a\\%", nullptr, {"a\\c"}},
+        {"a[b]c", nullptr, {"abc"}},
+        {"a[B]c", nullptr, {"aBc"}},  // case counts
+        {"A%", nullptr, {"A"}},
+        {"a[a-c]c", nullptr, {"abc"}},
+        {"a[^b]c", nullptr, {"aBc", "a%c", "a_c", "a[c", "a]c", "a\\c", "a-c", "a^c", "a'c"}},
+        {"a[[]c", nullptr, {"a[c"}},
+        {"a[%]c", nullptr, {"a%c"}},
+        {"a[_]c", nullptr, {"a_c"}},
+        {"a[%_]c", nullptr, {"a%c", "a_c"}},
+        {"a[-]c", nullptr, {"a-c"}},
+        {"a[b-]c", nullptr, {"abc", "a-c"}},
+        {"a[^]c", nullptr, any_a_c},
+        {"a[]c", nullptr, {}},
+        {"a[c", nullptr, {"a[c"}},  // no closing ']': a plain '['
+        {"a]c", nullptr, {"a]c"}},
+        {"a[\\]c", nullptr, {"a\\c"}},
+        {"a[c-a]c", nullptr, {}},  // an empty range
+        {"a%c",
+         nullptr,
+         {"abc", "aBc", "a%c", "a_c", "a[c", "a]c", "a\\c", "a-c", "ac", "abbc", "a^c", "a'c"}},
+        {"a_c", nullptr, any_a_c},
+        {"_", nullptr, {"\xC3\xA9", "A"}},  // one character, not one byte
+        {"a''c", nullptr, {"a'c"}},
+        {"a!%c", "!", {"a%c"}},
+        {"a[!]]c", "!", {"a]c"}},
+        {"a[!^]c", "!", {"a^c"}},
+        {"a\\%c", "\\", {"a%c"}},
+        {"a%c!", "!", {}},  // ends in the escape character
+    };
+    Run("create table #s(v NVARCHAR(10))");
+    Run("create table #p(pat NVARCHAR(20))");
+    for (const std::string& v : stored) {
+        std::string quoted;
+        for (const char c : v) {
+            quoted += c == '\'' ? "''" : std::string(1, c);
+        }
+        Run("insert into #s values('" + quoted + "')");
+    }
+    const auto sorted = [](std::vector<Cell> cells) {
+        std::sort(cells.begin(), cells.end());
+        return cells;
+    };
+    for (const Case& c : cases) {
+        const std::string escape = c.escape ? std::string(" escape '") + c.escape + "'" : "";
+        std::vector<Cell> rows(c.rows.begin(), c.rows.end());
+        std::vector<Cell> others;
+        for (const std::string& v : stored) {
+            if (std::find(c.rows.begin(), c.rows.end(), v) == c.rows.end()) {
+                others.emplace_back(v);
+            }
+        }
+        Run("delete from #p");
+        Run(std::string("insert into #p values('") + c.pattern + "')");
+        const std::string literal = std::string("'") + c.pattern + "'";
+        const std::string expression = "(select pat from #p)";
+        const std::string per_row = "(select pat from #p where v = v)";  // depends on the row
+        for (const std::string& p : {literal, expression, per_row}) {
+            EXPECT_EQ(sorted(Column("select v from #s where v like " + p + escape)), sorted(rows))
+                << p << escape << " with " << c.pattern;
+            EXPECT_EQ(sorted(Column("select v from #s where v not like " + p + escape)),
+                      sorted(others))
+                << "not " << p << escape << " with " << c.pattern;
+        }
+    }
+}
+
+// Statements under RWDBCallerSql may only read: each backend refuses a write
+// itself, with its own reason.
+TEST_F(RwdbTest, CallerSqlOnlyReads) {
+    Run("create table zemdb..kept(id int)");
+    Run("insert into zemdb..kept values(1)");
+    struct Write {
+        const char* backend;  // nullptr: both
+        const char* sql;
+    };
+    const Write writes[] = {
+        {nullptr, "delete from zemdb..kept"},
+        {nullptr, "update zemdb..kept set id = 2"},
+        {nullptr, "insert into zemdb..kept values(3)"},
+        {nullptr, "drop table zemdb..kept"},
+        {nullptr, "create table #made(a int)"},
+        {nullptr, "create table zemdb..made(a int)"},
+        {"postgresql", "with d as (delete from zemdb..kept returning id) select id from d"},
+        {"postgresql", "select set_config('transaction_read_only', 'off', true)"},
+        {"sqlite", "attach database ':memory:' as extra"},
+        {"sqlite", "pragma case_sensitive_like = off"},
+        {"sqlite", "begin"},
+    };
+    for (const Write& w : writes) {
+        if (w.backend != nullptr && db_->backend() != w.backend) {
+            continue;
+        }
+        const RWDBCallerSql caller(conn_);
+        const RWDBStatus status = conn_.executeSql(w.sql).status();
+        EXPECT_FALSE(status.isValid()) << w.sql;
+        EXPECT_NE(status.message(), "") << w.sql;
+    }
+    EXPECT_EQ(Column("select id from zemdb..kept"), std::vector<Cell>{"1"});
+    {
+        const RWDBCallerSql caller(conn_);
+        EXPECT_EQ(Column("select count(*) from zemdb..kept"), std::vector<Cell>{"1"});
+        const RWDBCallerSql inactive(conn_, false);  // nests: still caller text
+        EXPECT_FALSE(conn_.executeSql("delete from zemdb..kept").status().isValid());
+    }
+    // The same lease goes on with the library's own statements, writes to its
+    // temp tables included: the read-only transaction ended with the rows.
+    Run("create table #after(a int)");
+    Run("insert into #after values(1)");
+    Run("delete from zemdb..kept where id = 0");
+}
+
+// After caller text the next RestoreSession resets the session; without it
+// the session, and its cost, stay as they were. What shows the reset: on
+// SQLite the session is new (a temp table the lease made is gone), on
+// PostgreSQL a session lock the text took, which no rollback ends, is let go.
+TEST_F(RwdbTest, CallerSqlLeavesNothingOnTheSession) {
+    Run("create temp table lease_own(a int)");
+    RWDBConnection other = database_.connection();
+    const auto other_gets_lock = [&] {
+        const std::vector<Cell> got = Column(other, "select pg_try_advisory_lock(77)::int");
+        Run(other, "select pg_advisory_unlock_all()");
+        return got;
+    };
+    const auto session_kept = [&] {
+        return postgres() ? other_gets_lock() == std::vector<Cell>{"0"}
+                          : conn_.executeSql("select count(*) from lease_own").status().isValid();
+    };
+    if (postgres()) {
+        Run("select pg_advisory_lock(77)");
+    }
+    ASSERT_TRUE(conn_.RestoreSession());
+    EXPECT_TRUE(session_kept());
+    {
+        const RWDBCallerSql caller(conn_);
+        EXPECT_EQ(Column("select count(*) from lease_own"), std::vector<Cell>{"0"});
+        if (postgres()) {
+            EXPECT_EQ(Column("select pg_advisory_lock(77)::text"), std::vector<Cell>{""});
+        }
+    }
+    EXPECT_TRUE(session_kept());
+    ASSERT_TRUE(conn_.RestoreSession());
+    EXPECT_FALSE(session_kept());
+    // What the kit sets up is there again.
+    EXPECT_EQ(Column("select convert(int, ' 7 ')"), std::vector<Cell>{"7"});
+    EXPECT_EQ(Column("select case when 'ab' like (select 'a[b]') then 1 else 0 end"),
+              std::vector<Cell>{"1"});
+}
 
 TEST_F(RwdbTest, ConvertJoinsOnlyWholeIntegers) {
     // The shape of the engine's device-type join.

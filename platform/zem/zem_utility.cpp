@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr char kLikeEscape = '\\';
-
 void Wipe(std::string& s) {
     // explicit_bzero is not optimised away even though the bytes are not read again.
     explicit_bzero(s.data(), s.size());
@@ -24,8 +22,11 @@ std::string ZEMUtility::FiltSql(const std::string& value, EEscType type) {
             out += "''";
             continue;
         }
-        if (type == ESC_LIKE && (c == '%' || c == '_' || c == kLikeEscape)) {
-            out += kLikeEscape;
+        if (type == ESC_LIKE && (c == '%' || c == '_' || c == '[')) {
+            out += '[';
+            out += c;
+            out += ']';
+            continue;
         }
         out += c;
     }
@@ -33,7 +34,7 @@ std::string ZEMUtility::FiltSql(const std::string& value, EEscType type) {
 }
 
 std::string ZEMUtility::getEscapeString() {
-    return " escape '\\'";
+    return std::string();
 }
 
 void ZEMUtility::ResetString(std::string& a) {

@@ -18,17 +18,17 @@ TEST(FiltSqlTest, BothModes) {
         {"plain", "plain", "plain"},
         {"it's", "it''s", "it''s"},
         {"''", "''''", "''''"},
-        {"100%", "100%", "100\\%"},
-        {"a_b", "a_b", "a\\_b"},
-        {"a\\b", "a\\b", "a\\\\b"},
-        {"[x]", "[x]", "[x]"},  // no special meaning to either backend's LIKE
-        {"%_'\\", "%_''\\", "\\%\\_''\\\\"},
+        {"100%", "100%", "100[%]"},
+        {"a_b", "a_b", "a[_]b"},
+        {"a\\b", "a\\b", "a\\b"},  // no escape character: a backslash is itself
+        {"[x]", "[x]", "[[]x]"},
+        {"%_'\\[", "%_''\\[", "[%][_]''\\[[]"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ZEMUtility::FiltSql(c.value, ZEMUtility::ESC_NORMAL), c.normal) << c.value;
         EXPECT_EQ(ZEMUtility::FiltSql(c.value, ZEMUtility::ESC_LIKE), c.like) << c.value;
     }
-    EXPECT_EQ(ZEMUtility::getEscapeString(), " escape '\\'");
+    EXPECT_EQ(ZEMUtility::getEscapeString(), "");
 }
 
 TEST(ResetStringTest, OverwritesTheBufferAndEmpties) {

@@ -214,6 +214,7 @@ int COskCommDBInternal::GetResIIDsBySql(RWCString sql, std::list<int>& out) {
     return commdb::RunMember(
         *this, frame, LeaseForm::kPlain, {DBRC_FAILURE, DBRC_FAILURE, DBRC_DB_ERROR},
         exception_text.c_str(), commdb::ExceptionLog::kErrorPair, [&](RWDBConnection& conn) {
+            const commdb::CallerSql caller(conn);
             const int rows = frame.ReadRows(conn, sql.std(), "ExcSql() failure!", COMMDB_HERE,
                                             [&](RWDBReader& reader) {
                                                 int iid = 0;

@@ -238,6 +238,14 @@ TEST_F(BulkRecordsTest, GetResIIDsBySql) {
     commdb_log::LogCapture log;
     EXPECT_EQ(ResGroupsTestAccess::GetResIIDsBySql(*engine, "select iid from nowhere", iids), -2);
     EXPECT_TRUE(log.Contains("ExcSql() failure!"));
+    // The caller's text may only read.
+    EXPECT_EQ(
+        ResGroupsTestAccess::GetResIIDsBySql(*engine, "delete from zemdb..tbl_Resource", iids), -2);
+    EXPECT_EQ(ResGroupsTestAccess::GetResIIDsBySql(
+                  *engine, "select iid from zemdb..tbl_Resource where devid = 600", iids),
+              0);
+    EXPECT_EQ(iids.size(), 7u);  // the three rows again, nothing deleted
+    iids = {7, 600, 601, 602};
     rwdb::fault::ThrowOnStatement(1);
     EXPECT_EQ(ResGroupsTestAccess::GetResIIDsBySql(*engine, "select 1", iids), -2);
     EXPECT_TRUE(log.Contains("Exception in ExecSql!"));

@@ -1,5 +1,6 @@
 // Maintenance contacts, resource main types, a resource's DN by its number
 // and type, and the maintainer filter over attribute 50.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,7 @@ int COskCommDBInternal::ProcessMaintainInfo(RWCString sql, std::list<int>& iids)
                 return 0;
             }
             std::vector<int> maintainers;
+            std::optional<commdb::CallerSql> caller(std::in_place, conn);
             if (frame.ReadRows(conn, sql.std(),
                                "ProcessMaintainInfo failed in ProcessMaintainInfo!", COMMDB_HERE,
                                [&](RWDBReader& reader) {
@@ -180,6 +182,7 @@ int COskCommDBInternal::ProcessMaintainInfo(RWCString sql, std::list<int>& iids)
                 frame.Kit().Error("ProcessMaintainInfo failed ProcessMaintainInfo!", "");
                 return static_cast<int>(DBRC_DB_ERROR);
             }
+            caller.reset();  // what follows is the library's own
             if (maintainers.empty()) {
                 iids.clear();
                 return 0;

@@ -202,6 +202,11 @@ TEST_F(MaintainersTest, ProcessMaintainInfoKeepsWholeIdMatches) {
     EXPECT_EQ(ResGroupsTestAccess::ProcessMaintainInfo(*engine, "select id from nowhere", iids),
               -2);
     EXPECT_TRUE(log.Contains("ProcessMaintainInfo failed ProcessMaintainInfo!"));
+    // The caller's text may only read; what follows is the library's own.
+    EXPECT_EQ(ResGroupsTestAccess::ProcessMaintainInfo(
+                  *engine, "delete from zemdb..tbl_maintenanceinfo", iids),
+              -2);
+    EXPECT_EQ(iids, all);
     rwdb::fault::FailStatement(2);
     EXPECT_EQ(ResGroupsTestAccess::ProcessMaintainInfo(*engine, by_id + "1", iids), -2);
     EXPECT_TRUE(log.Contains("ProcessMaintainInfo failed!"));

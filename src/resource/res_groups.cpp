@@ -35,6 +35,7 @@ int COskCommDBInternal::AppendResGroupBySql(const std::string& sql,
     return commdb::RunMember(
         *this, frame, LeaseForm::kPlain, {}, "AppendResGroupSql Exception error!",
         commdb::ExceptionLog::kRunLog, [&](RWDBConnection& conn) {
+            const commdb::CallerSql caller(conn);
             int rows = 0;
             const int read = frame.BulkRead(
                 conn, sql, {Column::kInt, Column::kInt, Column::kText},

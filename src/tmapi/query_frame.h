@@ -91,6 +91,13 @@ inline int SqlInt(unsigned int id) {
 // Error, or both (Error first).
 enum class ExceptionLog { kRunLog, kError, kErrorPair };
 
+// A member that runs text its caller wrote (a whole statement or a condition
+// added to one) holds one of these on the connection around that statement:
+// the kit lets the text only read and resets the session before the
+// connection is leased again (rwdb.h). Text the library writes itself never
+// takes it, so its leases keep their cost.
+using CallerSql = RWDBCallerSql;
+
 // The lease form a member uses; both lease from the same pool.
 enum class LeaseForm { kFlagged, kPlain };
 

@@ -91,8 +91,11 @@ LinkStruct LinkOf(COskCommDBInternal& engine, const commdb::BulkRows& rows, std:
 int COskCommDBInternal::GetBaseLink(COskCommDBEngine::_ETopoQueryMode mode, const std::string& key,
                                     std::list<LinkStruct>& links) {
     return CommDBFrame(*this).Run(
-        LeaseForm::kPlain, "GetBaseLink() error! ",
-        [&](RWDBConnection& conn) { return GetBaseLink(mode, key, links, &conn); });
+        LeaseForm::kPlain, "GetBaseLink() error! ", [&](RWDBConnection& conn) {
+            // The library's own mode-51 tails go to the connection form directly.
+            const commdb::CallerSql caller(conn, mode == COskCommDBEngine::TOPO_QUERY_BY_SQL);
+            return GetBaseLink(mode, key, links, &conn);
+        });
 }
 
 int COskCommDBInternal::GetBaseLink(COskCommDBEngine::_ETopoQueryMode mode, const std::string& key,

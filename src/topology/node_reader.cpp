@@ -307,6 +307,10 @@ int COskCommDBInternal::GetBaseNode(COskCommDBEngine::_ETopoQueryMode mode, cons
         m_objDebugKit.Info(kNoConnection, "");
         return DBRC_FAILURE;
     }
+    // Only here is a condition or a statement of these modes the caller's:
+    // the connection form also runs the library's own.
+    const commdb::CallerSql caller(*conn, mode == COskCommDBEngine::TOPO_QUERY_BY_CONDITION ||
+                                              mode == COskCommDBEngine::TOPO_QUERY_BY_SQL);
     return GetBaseNode(mode, key, nodes, conn);
 }
 

@@ -176,6 +176,119 @@ TEST_F(TopoNodes, EveryModeSelectsItsRows) {
     }
 }
 
+// Text a caller hands in may only read: each backend refuses a write itself
+// (the member gives its failure code and the backend's reason is logged), and
+// nothing is written.
+TEST_F(TopoNodes, CallerSqlOnlyReads) {
+    const bool postgres = db_->backend() == "postgresql";
+    std::list<LinkStruct> links;
+    const int link_count = facade_->GetBaseLink(COskCommDBEngine::TOPO_QUERY_ALL, "", links);
+    const std::string groups_sql = "select gid, gid, 'g' from zemdb..tbl_ResGroupAndRes";
+    std::map<int, _SResGroup> groups;
+    const int group_rows = facade_->AppendResGroupBySql(groups_sql, groups);
+    ASSERT_GE(link_count, 0);
+    ASSERT_GE(group_rows, 0);
+    const std::string cte_nodes =
+        "with d as (delete from topodb..TSNode returning ObjID, ParentID, ProductFDN, ViewID, "
+        "TopoClassID, IconFile, Label, IPAddr, PosX, PosY, Memo, Category, ExInfo, TypeID, "
+        "Alias, ProductFDN, ParentID) select * from d";
+    struct Write {
+        bool on_sqlite;
+        std::function<int()> call;
+        int rc;
+        const char* postgres_says = "read-only transaction";
+    };
+    std::list<NodeStruct> nodes;
+    std::map<std::string, SubmapStruct> submaps;
+    const auto node = [&](int mode, std::string key) {
+        return [&, mode, key] { return facade_->GetBaseNode(static_cast<Mode>(mode), key, nodes); };
+    };
+    const auto group = [&](std::string sql) {
+        return [&, sql] { return facade_->AppendResGroupBySql(sql, groups); };
+    };
+    const Write writes[] = {
+        {true, node(51, "drop table topodb..TSLink"), DBRC_DB_ERROR},
+        {true, node(51, "delete from topodb..TSNode"), DBRC_DB_ERROR},
+        {true, node(51, "create table #made(a int)"), DBRC_DB_ERROR},
+        {false, node(51, cte_nodes), DBRC_DB_ERROR},
+        {true, group("delete from zemdb..tbl_ResGroupAndRes"), DBRC_DB_ERROR},
+        {true, group("drop table zemdb..tbl_ResGroupAndRes"), DBRC_DB_ERROR},
+        {false,
+         group("with d as (delete from zemdb..tbl_ResGroupAndRes returning gid, gid, 'x') "
+               "select * from d"),
+         DBRC_DB_ERROR},
+        {false,
+         [&] {
+             return facade_->GetBaseSubmap(
+                 COskCommDBEngine::TOPO_QUERY_BY_CONDITION,
+                 "set_config('transaction_read_only', 'off', true) = 'off'", submaps);
+         },
+         DBRC_FAILURE, "read-write mode must be set before any query"},
+    };
+    for (const Write& w : writes) {
+        if (!w.on_sqlite && !postgres) {
+            continue;
+        }
+        commdb_log::LogCapture log;
+        EXPECT_EQ(w.call(), w.rc);
+        EXPECT_TRUE(log.Contains(postgres ? w.postgres_says : "may only read"));
+    }
+    EXPECT_EQ(IdsOf(AllNodes()), kAllNodes);
+    EXPECT_EQ(facade_->GetBaseLink(COskCommDBEngine::TOPO_QUERY_ALL, "", links), link_count);
+    groups.clear();
+    EXPECT_EQ(facade_->AppendResGroupBySql(groups_sql, groups), group_rows);
+    // Reading is what caller text is for, in every member that takes it.
+    EXPECT_EQ(facade_->GetBaseNode(static_cast<Mode>(51), kSelect51, nodes), 3);
+    EXPECT_GE(facade_->GetBaseSubmap(COskCommDBEngine::TOPO_QUERY_BY_CONDITION, "1 = 1", submaps),
+              1);
+    EXPECT_EQ(facade_->GetBaseLink(COskCommDBEngine::TOPO_QUERY_BY_SQL, " where 1 = 1", links),
+              link_count);
+}
+
+// What a caller's text changes on its session is gone at the next lease: the
+// pool's one connection serves every call here.
+TEST_F(TopoNodes, CallerSessionChangesEndWithTheLease) {
+    if (db_->backend() != "postgresql") {
+        GTEST_SKIP() << "SQLite refuses every statement that could change the session";
+    }
+    const std::list<std::string> two_fdns = {"NM1/NE=1", "NM1/NE=7,port='x'"};
+    std::list<NodeStruct> nodes;
+    std::map<std::string, SubmapStruct> submaps;
+    // The next call fills a temp table: it fails while the session is read-only.
+    EXPECT_GT(facade_->GetBaseNode(
+                  COskCommDBEngine::TOPO_QUERY_BY_CONDITION,
+                  " and set_config('default_transaction_read_only', 'on', false) = 'on'", nodes),
+              0);
+    EXPECT_EQ(facade_->GetNodesByFDN(two_fdns, nodes), 0);
+    EXPECT_EQ(IdsOf(nodes), (Ids{101, 110}));
+    EXPECT_GT(facade_->GetBaseSubmap(
+                  COskCommDBEngine::TOPO_QUERY_BY_CONDITION,
+                  "set_config('default_transaction_read_only', 'on', false) = 'on'", submaps),
+              0);
+    EXPECT_EQ(facade_->GetNodesByFDN(two_fdns, nodes), 0);
+    EXPECT_EQ(IdsOf(nodes), (Ids{101, 110}));
+
+    // A session lock outlives any transaction: only the reset ends it.
+    RWDBDatabase other_database = db_->Open();
+    RWDBConnection other = other_database.connection();
+    const auto other_gets_lock = [&] {
+        RWDBReader reader =
+            other.executeSql("select pg_try_advisory_lock(4242)::int").table().reader();
+        int got = -1;
+        if (reader()) {
+            reader >> got;
+        }
+        other.executeSql("select pg_advisory_unlock_all()");
+        return got;
+    };
+    EXPECT_GT(facade_->GetBaseNode(COskCommDBEngine::TOPO_QUERY_BY_CONDITION,
+                                   " and pg_advisory_lock(4242) is not null", nodes),
+              0);
+    EXPECT_EQ(other_gets_lock(), 0);  // held, while the connection waits in the pool
+    EXPECT_EQ(IdsOf(AllNodes()), kAllNodes);
+    EXPECT_EQ(other_gets_lock(), 1);
+}
+
 TEST_F(TopoNodes, RowRulesFillEveryField) {
     const std::map<int, NodeStruct> nodes = ById(AllNodes());
 

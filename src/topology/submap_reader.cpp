@@ -31,7 +31,7 @@ struct MapTexts {
 // class in usFixFlag. A failure leaves out empty; before initialisation out
 // is untouched.
 int ReadSubmapMap(COskCommDBInternal& engine, const std::string& sql, const MapTexts& texts,
-                  std::map<std::string, SubmapStruct>& out) {
+                  std::map<std::string, SubmapStruct>& out, bool caller_sql = false) {
     CommDBFrame frame(engine);
     if (!frame.Ready()) {
         return DBRC_FAILURE;
@@ -39,6 +39,7 @@ int ReadSubmapMap(COskCommDBInternal& engine, const std::string& sql, const MapT
     out.clear();
     const int rc =
         frame.Run(LeaseForm::kFlagged, texts.exception.c_str(), [&](RWDBConnection& conn) {
+            const commdb::CallerSql caller(conn, caller_sql);
             const SelectList columns(sql);
             // The kit has logged the failed run's status.
             const ReadFailure failure{[&](const std::string& text, int) {
@@ -75,6 +76,7 @@ int COskCommDBInternal::GetBaseSubmap(COskCommDBEngine::_ETopoQueryMode mode,
                       FormatSql(" where TopoClassID > %d and TopoClassID < %d ", 0, 1000);
     const std::string hidden_types = "select type_id from " + GetFullName("tbl_sntype") +
                                      " where featurename='hide-enable' AND featurevalue='true' ) ";
+    bool callers_text = mode == COskCommDBEngine::TOPO_QUERY_BY_SQL;
     switch (mode) {
         case COskCommDBEngine::TOPO_QUERY_BY_PARENT_ID:
             sql += " and ParentID = " + std::to_string(AdpSubmapID2ObjID(value));
@@ -99,6 +101,7 @@ int COskCommDBInternal::GetBaseSubmap(COskCommDBEngine::_ETopoQueryMode mode,
                 sql += " and TypeID not in ( " + hidden_types;
             } else {
                 sql += " and " + value;
+                callers_text = true;
             }
             break;
         case COskCommDBEngine::TOPO_QUERY_BY_SQL:
@@ -111,7 +114,7 @@ int COskCommDBInternal::GetBaseSubmap(COskCommDBEngine::_ETopoQueryMode mode,
         *this, sql,
         {"GetBaseSubmap", "GetBaseSubMap: rwBulkReader.is not valid.",
          FormatSql("GetBaseSubMap:iIDType(%d) exception.", static_cast<int>(mode))},
-        out);
+        out, callers_text);
 }
 
 int COskCommDBInternal::GetBaseSubmapAndContainer(std::map<std::string, SubmapStruct>& out) {

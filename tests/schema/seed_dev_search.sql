@@ -9,8 +9,10 @@
 --   12          100   "7"      shares 10.1.0.10 with device 10, port 162, two IP rows
 --   13          200   "1"      sysObjectID is the whole list of catalogue row (200, 1)
 --   14          300   "1"      no catalogue row; a MAC with a quote and one with '['
---   16          800   "2"      two catalogue rows of its type carry its sysObjectID
---   17          100   "v1"     a version that is no number
+--   16          800   "2"      two catalogue rows of its type carry its sysObjectID;
+--                              a MAC with a backslash
+--   17          100   "v1"     a version that is no number; the MAC of 16 without
+--                              its backslash, and one that reads as injected SQL
 --   2147483647  200   -        the largest positive id
 --   2147483648  200   -        stored as -2147483648
 --   4294967290  200   -        stored as -6
@@ -61,9 +63,12 @@ insert into zemdb..tbl_ResAttr (iid, devid, maintype, subtype, attrid, value, at
     (2014, 14, 1, 300, 20, 'aa[14]', 0),
     (2014, 14, 1, 300, 31, '1', 0),
     (2015, 15, 2, 100, 31, '1', 0),
+    (2016, 16, 1, 800, 20, 'aa\bb', 0),
     (2016, 16, 1, 800, 31, '2', 0),
     (2016, 16, 1, 800, 81, '1.3.6.1.4.1.8', 0),
     (2017, 17, 1, 100, 1, '10.3.0.17', 0),
+    (2017, 17, 1, 100, 20, 'aabb', 0),
+    (2017, 17, 1, 100, 20, ''' OR 1=1 --', 0),
     (2017, 17, 1, 100, 31, 'v1', 0),
     (2021, -1, 1, 200, 1, '10.1.0.255', 0),
     (2021, -1, 1, 200, 31, '1', 0),

@@ -298,6 +298,19 @@ bool PostgresConnection::RestoreSession(RWDBStatus& status) {
     return KeepSettings(status);
 }
 
+// DISCARD ALL but its DISCARD TEMP, in one round trip: caller text cannot
+// make temp objects (it runs read-only), the kit drops its own temp tables,
+// and its session functions stay. (DISCARD ALL itself cannot run in the
+// implicit transaction of a multi-statement query.)
+constexpr const char kResetSession[] =
+    "CLOSE ALL; SET SESSION AUTHORIZATION DEFAULT; RESET ALL; DEALLOCATE ALL; UNLISTEN *; "
+    "DO $r$BEGIN PERFORM pg_advisory_unlock_all(); END$r$; DISCARD PLANS; DISCARD SEQUENCES";
+
+bool PostgresConnection::ResetSession(RWDBStatus& status) {
+    // RESET ALL takes back what the kit sets, too.
+    return RunOwn(kResetSession, status) && KeepSettings(status);
+}
+
 int FailureCode(PGconn* conn, const PGresult* result) {
     if (PQstatus(conn) != CONNECTION_OK) {
         return RWDBStatus::kNotConnected;

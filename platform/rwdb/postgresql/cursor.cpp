@@ -104,6 +104,7 @@ class PostgresCursor : public detail::Cursor {
             }
         }
         done_ = true;
+        connection_.EndReadOnly();
     }
 
   private:
@@ -112,6 +113,7 @@ class PostgresCursor : public detail::Cursor {
     void Finish() {
         done_ = true;
         connection_.Drain();
+        connection_.EndReadOnly();
     }
 
     PostgresConnection& connection_;  // outlives its cursors
@@ -169,6 +171,42 @@ std::unique_ptr<detail::Cursor> PostgresConnection::Execute(const std::string& s
     first.reset();
     Drain();
     return nullptr;
+}
+
+std::unique_ptr<detail::Cursor> PostgresConnection::ExecuteReadOnly(const std::string& sql,
+                                                                    RWDBStatus& status) {
+    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK || broken_) {
+        status = detail::NotConnected("postgresql: connection to server lost");
+        return nullptr;
+    }
+    // SET TRANSACTION READ ONLY is refused once a statement has run in a
+    // transaction, and a write before this one would be out of reach anyway.
+    if (PQtransactionStatus(conn_.get()) != PQTRANS_IDLE) {
+        status = RWDBStatus(RWDBStatus::kInvalidUsage,
+                            "postgresql: caller SQL inside an open transaction");
+        return nullptr;
+    }
+    if (!KeepSettings(status) || !RunOwn("BEGIN READ ONLY", status)) {
+        return nullptr;
+    }
+    read_only_open_ = true;
+    std::unique_ptr<detail::Cursor> cursor = Execute(sql, status);
+    if (!cursor) {
+        EndReadOnly();
+    }
+    return cursor;
+}
+
+void PostgresConnection::EndReadOnly() {
+    if (!read_only_open_) {
+        return;
+    }
+    read_only_open_ = false;
+    // A failure leaves the transaction to RestoreSession's rollback.
+    RWDBStatus ignored;
+    if (!broken_ && PQstatus(conn_.get()) == CONNECTION_OK) {
+        RunOwn("ROLLBACK", ignored);
+    }
 }
 
 }  // namespace rwdb::postgresql

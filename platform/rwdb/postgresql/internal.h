@@ -48,11 +48,14 @@ class PostgresConnection : public detail::BackendConnection {
     // Makes the session ready for statements (again, after a reset).
     bool SetUp(RWDBStatus& status, Deadline deadline);
     std::unique_ptr<detail::Cursor> Execute(const std::string& sql, RWDBStatus& status) override;
+    std::unique_ptr<detail::Cursor> ExecuteReadOnly(const std::string& sql,
+                                                    RWDBStatus& status) override;
     RWDBStatus BulkInsert(const std::string& table, const std::vector<detail::BulkColumn>& columns,
                           size_t rows) override;
     bool IsAlive() override;
     bool Reconnect(RWDBStatus& status, Deadline deadline) override;
     bool RestoreSession(RWDBStatus& status) override;
+    bool ResetSession(RWDBStatus& status) override;
     void SetQueryTimeout(std::chrono::milliseconds timeout) override { timeout_ = timeout; }
     void SetDeadline(Deadline deadline) override { call_deadline_ = deadline; }
 
@@ -66,6 +69,9 @@ class PostgresConnection : public detail::BackendConnection {
     void Drain();
     // The running call's bound (Arm).
     Deadline deadline() const { return deadline_; }
+    // Ends the read-only transaction of caller text once its statement is
+    // done (its rows read or dropped); nothing when none is open.
+    void EndReadOnly();
     PGconn* conn() const { return conn_.get(); }
     const PostgresBackend& backend() const { return backend_; }
 
@@ -91,6 +97,7 @@ class PostgresConnection : public detail::BackendConnection {
     Deadline call_deadline_ = Deadline::max();  // SetDeadline's
     Deadline deadline_ = Deadline::max();       // of the running call (Arm)
     bool broken_ = false;                       // a statement timed out: unusable until Reconnect
+    bool read_only_open_ = false;               // caller text's transaction still open
 };
 
 // Sends one statement, so that the server itself sees one whatever the

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <new>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -93,6 +95,53 @@ void ToInt(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_null(context);
 }
 
+size_t CharacterCount(std::string_view text) {
+    size_t count = 0;
+    for (const char c : text) {
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return count;
+}
+
+struct CachedLike {
+    CachedLike(std::string_view p, std::string_view e) : pattern(p), escape(e), compiled(p, e) {}
+    std::string pattern;
+    std::string escape;
+    LikePattern compiled;
+};
+
+// x MATCH p [ESCAPE e]: T-SQL's LIKE (rwdb/dialect.h), called as
+// match(p, x[, e]).
+void TsqlLike(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(context);
+            return;
+        }
+    }
+    const auto text = [&](int i) {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+        return std::string_view(data != nullptr ? data : "",
+                                static_cast<size_t>(sqlite3_value_bytes(argv[i])));
+    };
+    const std::string_view escape = argc > 2 ? text(2) : std::string_view();
+    if (CharacterCount(escape) > 1) {
+        sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+        return;
+    }
+    // The pattern is read again only when it changes: the connection keeps
+    // the last one (a connection serves one thread at a time).
+    auto& cached = *static_cast<std::unique_ptr<CachedLike>*>(sqlite3_user_data(context));
+    if (!cached || cached->pattern != text(0) || cached->escape != escape) {
+        cached.reset(new (std::nothrow) CachedLike(text(0), escape));
+        if (!cached) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+    }
+    sqlite3_result_int(context, cached->compiled.Matches(text(1)) ? 1 : 0);
+}
+
 // Waits for a lock in short sleeps (SQLite's own steps) until the session's
 // deadline; 0 gives up, and the statement fails with SQLITE_BUSY.
 int OnBusy(void* wait, int count) {
@@ -171,6 +220,19 @@ Session SqliteBackend::OpenSession(RWDBStatus& status, Deadline deadline) const 
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                    ToInt, nullptr, nullptr, nullptr) != SQLITE_OK) {
         status = Failure(raw, "register commdb_toint");
+        return Session();
+    }
+    // One cache for both arities, owned by the first registration: SQLite
+    // frees it with the connection, or at once when that registration fails.
+    auto* cache = new (std::nothrow) std::unique_ptr<CachedLike>();
+    const auto free_cache = [](void* p) { delete static_cast<std::unique_ptr<CachedLike>*>(p); };
+    constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    if (cache == nullptr ||
+        sqlite3_create_function_v2(raw, kSqliteLikeFunction, 3, kFlags, cache, TsqlLike, nullptr,
+                                   nullptr, free_cache) != SQLITE_OK ||
+        sqlite3_create_function_v2(raw, kSqliteLikeFunction, 2, kFlags, cache, TsqlLike, nullptr,
+                                   nullptr, nullptr) != SQLITE_OK) {
+        status = Failure(raw, "register match");
         return Session();
     }
     std::vector<std::string> stems = DatabaseStems(directory_);
@@ -290,16 +352,27 @@ void SqliteConnection::WatchSettings() {
     if (!session_.db) {
         return;
     }
-    // Runs at prepare time; never refuses anything.
-    auto watch = [](void* changed, int action, const char*, const char* value, const char*,
-                    const char*) {
-        if ((action == SQLITE_PRAGMA && value != nullptr) || action == SQLITE_ATTACH ||
-            action == SQLITE_DETACH) {
-            *static_cast<bool*>(changed) = true;
-        }
-        return SQLITE_OK;
-    };
-    sqlite3_set_authorizer(session_.db.get(), watch, &settings_changed_);
+    sqlite3_set_authorizer(session_.db.get(), OnAuthorize, this);
+}
+
+int SqliteConnection::OnAuthorize(void* self, int action, const char*, const char* value,
+                                  const char*, const char*) {
+    // Runs at prepare time.
+    auto* connection = static_cast<SqliteConnection*>(self);
+    const bool setting = (action == SQLITE_PRAGMA && value != nullptr) || action == SQLITE_ATTACH ||
+                         action == SQLITE_DETACH;
+    if (connection->preparing_caller_sql_ &&
+        (setting || action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT)) {
+        return SQLITE_DENY;
+    }
+    if (setting) {
+        connection->settings_changed_ = true;
+    }
+    return SQLITE_OK;
+}
+
+bool SqliteConnection::ResetSession(RWDBStatus& status) {
+    return Reconnect(status, detail::ConnectDeadline(timeout_, call_deadline_));
 }
 
 bool SqliteConnection::RestoreSession(RWDBStatus& status) {

@@ -123,6 +123,31 @@ std::unique_ptr<detail::Cursor> SqliteConnection::Execute(const std::string& sql
     if (!stmt) {
         return nullptr;
     }
+    return Start(std::move(stmt), status);
+}
+
+std::unique_ptr<detail::Cursor> SqliteConnection::ExecuteReadOnly(const std::string& sql,
+                                                                  RWDBStatus& status) {
+    if (!session_.db) {
+        status = detail::NotConnected();
+        return nullptr;
+    }
+    Arm();
+    preparing_caller_sql_ = true;
+    StmtHandle stmt = Prepare(sql, status);
+    preparing_caller_sql_ = false;
+    if (!stmt) {
+        return nullptr;
+    }
+    if (sqlite3_stmt_readonly(stmt.get()) == 0) {
+        status = RWDBStatus(RWDBStatus::kRefused,
+                            "sqlite: caller-supplied SQL may only read, and this statement writes");
+        return nullptr;
+    }
+    return Start(std::move(stmt), status);
+}
+
+std::unique_ptr<detail::Cursor> SqliteConnection::Start(StmtHandle stmt, RWDBStatus& status) {
     const int rc = sqlite3_step(stmt.get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         status = Fail("execute");

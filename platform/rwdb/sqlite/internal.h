@@ -68,11 +68,14 @@ class SqliteConnection : public detail::BackendConnection {
     SqliteConnection(const SqliteBackend& backend, Session session);
     ~SqliteConnection() override;
     std::unique_ptr<detail::Cursor> Execute(const std::string& sql, RWDBStatus& status) override;
+    std::unique_ptr<detail::Cursor> ExecuteReadOnly(const std::string& sql,
+                                                    RWDBStatus& status) override;
     RWDBStatus BulkInsert(const std::string& table, const std::vector<detail::BulkColumn>& columns,
                           size_t rows) override;
     bool IsAlive() override;
     bool Reconnect(RWDBStatus& status, Deadline deadline) override;
     bool RestoreSession(RWDBStatus& status) override;
+    bool ResetSession(RWDBStatus& status) override;
     void SetQueryTimeout(std::chrono::milliseconds timeout) override;
     void SetDeadline(Deadline deadline) override { call_deadline_ = deadline; }
 
@@ -86,6 +89,11 @@ class SqliteConnection : public detail::BackendConnection {
     // Prepares the (first) statement of `sql`; null with `status` on failure
     // (an empty text gives null with a valid status).
     StmtHandle Prepare(const std::string& sql, RWDBStatus& status);
+    // Steps a prepared statement once: its cursor, or null (no rows, or a
+    // failure in `status`).
+    std::unique_ptr<detail::Cursor> Start(StmtHandle stmt, RWDBStatus& status);
+    static int OnAuthorize(void* self, int action, const char* detail, const char* value,
+                           const char* database, const char* trigger);
     void Install();
     static int OnProgress(void* self);
 
@@ -101,6 +109,7 @@ class SqliteConnection : public detail::BackendConnection {
     Deadline deadline_ = Deadline::max();       // of the running call (Arm)
     bool timed_out_ = false;
     bool settings_changed_ = false;
+    bool preparing_caller_sql_ = false;  // the authorizer refuses what caller text may not do
 };
 
 }  // namespace rwdb::sqlite

@@ -228,8 +228,9 @@ class RWDBConnection {
     // Closes a result left open, rolls back a transaction left open, drops the
     // "#" temp tables created through this connection and never dropped, and
     // restores the settings the kit relies on (PostgreSQL: as libpq reports
-    // them; they are also checked before every statement). Costs a round trip
-    // only for what it has to undo. False when that fails: Reconnect then.
+    // them; they are also checked before every statement); after caller text
+    // (RWDBCallerSql), resets the whole session. Costs a round trip only for
+    // what it has to undo. False when that fails: Reconnect then.
     bool RestoreSession();
     // Bounds every later statement, fetch and bulk insert on this connection
     // (0, the default: no bound; it survives Reconnect). PostgreSQL: a
@@ -245,6 +246,28 @@ class RWDBConnection {
 
     explicit RWDBConnection(std::shared_ptr<rwdb::detail::ConnectionImpl> impl);
     const std::shared_ptr<rwdb::detail::ConnectionImpl>& impl() const { return impl_; }
+
+  private:
+    std::shared_ptr<rwdb::detail::ConnectionImpl> impl_;
+};
+
+// While it lives, every statement run on the connection is caller-supplied
+// text (a statement or a condition a caller hands in) and may only read:
+// PostgreSQL runs each in a read-only transaction, so the server refuses any
+// write, data-modifying CTEs included; SQLite refuses one that
+// sqlite3_stmt_readonly does not pass, and ATTACH, DETACH, PRAGMA settings
+// and transactions. A refused statement fails with the backend's message. The
+// connection's next RestoreSession then resets the whole session (PostgreSQL:
+// settings, locks, prepared statements, listens and cursors, as DISCARD ALL
+// does, in one round trip; SQLite: reopened), so nothing a caller's text
+// changed reaches a later lease; other leases pay nothing for this.
+// Scopes nest; inactive (false) does nothing. Same thread as the connection.
+class RWDBCallerSql {
+  public:
+    explicit RWDBCallerSql(const RWDBConnection& connection, bool active = true);
+    ~RWDBCallerSql();
+    RWDBCallerSql(const RWDBCallerSql&) = delete;
+    RWDBCallerSql& operator=(const RWDBCallerSql&) = delete;
 
   private:
     std::shared_ptr<rwdb::detail::ConnectionImpl> impl_;

@@ -10,11 +10,12 @@ class ZEMUtility {
     enum EEscType { ESC_NORMAL = 0, ESC_LIKE = 1 };
 
     // The value made safe between single quotes: each quote is doubled. With
-    // ESC_LIKE, '%', '_' and '\' are also preceded by '\' so that they match
-    // literally when the pattern is followed by getEscapeString(). Works the same
-    // on SQLite and on PostgreSQL with standard_conforming_strings on.
+    // ESC_LIKE, '%', '_' and '[' are also put in square brackets ("[%]"), the
+    // T-SQL way to make them match literally; the kit gives LIKE that meaning
+    // on SQLite and PostgreSQL, and no escape character.
     static std::string FiltSql(const std::string& value, EEscType type);
-    // " escape '\'": the ESCAPE clause for patterns built with ESC_LIKE.
+    // The text that follows a pattern built with ESC_LIKE: none, since
+    // brackets need no ESCAPE clause.
     static std::string getEscapeString();
 
     // Overwrite every character in place, so that a secret does not linger in
