@@ -115,9 +115,14 @@ RWDBStatus PostgresConnection::BulkInsert(const std::string& table,
     for (size_t row = 0; row < rows && sent; ++row) {
         AppendRow(chunk, columns, row);
         if (chunk.size() >= kChunkBytes || row + 1 == rows) {
-            sent = Send(conn, timed_out, [&] {
-                return PQputCopyData(conn, chunk.data(), static_cast<int>(chunk.size()));
-            });
+            // libpq grows its buffer rather than refuse a chunk, so a server
+            // that stops reading is only seen by flushing each chunk out.
+            sent =
+                Send(conn, timed_out,
+                     [&] {
+                         return PQputCopyData(conn, chunk.data(), static_cast<int>(chunk.size()));
+                     }) &&
+                Send(conn, timed_out, [&] { return PQflush(conn) == 0 ? 1 : 0; });
             chunk.clear();
         }
     }
