@@ -72,11 +72,7 @@ void BM_GetDevName_Facade(benchmark::State& state, const std::string& backend) {
 
 void BM_GetDevName_RawSqlite(benchmark::State& state) {
     commdb::bench::Fixture& f = Backend("sqlite");
-    sqlite3* raw = nullptr;
-    sqlite3_open(":memory:", &raw);
-    const std::string attach =
-        "attach database '" + f.db->info().serviceName + "/zemdb.db' as zemdb";
-    sqlite3_exec(raw, attach.c_str(), nullptr, nullptr, nullptr);
+    sqlite3* raw = commdb::bench::RawSqlite(f);
     std::string name;
     int id = 0;
     for (auto _ : state) {

@@ -142,12 +142,7 @@ void ToInt(sqlite3_context* context, int, sqlite3_value** argv) {
 
 class RawSqlite {
   public:
-    RawSqlite() {
-        sqlite3_open(":memory:", &db_);
-        const std::string attach =
-            "attach database '" + Backend("sqlite").db->info().serviceName + "/zemdb.db' as zemdb";
-        Exec(attach);
-        Exec("PRAGMA temp_store=MEMORY");
+    RawSqlite() : db_(commdb::bench::RawSqlite(Backend("sqlite"))) {
         sqlite3_create_function_v2(db_, "commdb_toint", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                    nullptr, ToInt, nullptr, nullptr, nullptr);
     }

@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "bench_backend.h"
 #include "engine_fixture/engine_fixture.h"
 #include "osk_commdb_engine.h"
 #include "rwdb/dialect.h"
@@ -67,16 +68,8 @@ class RawConn {
 
 class SqliteRaw : public RawConn, RawRow {
   public:
-    explicit SqliteRaw(const TestDatabase& db) {
-        sqlite3_open(":memory:", &db_);
-        for (const char* name : {"zemdb", "topodb"}) {
-            const std::string attach =
-                "attach database '" + db.info().serviceName + "/" + name + ".db' as " + name;
-            Check(sqlite3_exec(db_, attach.c_str(), nullptr, nullptr, nullptr));
-        }
-        Check(sqlite3_exec(db_, "PRAGMA case_sensitive_like=ON; PRAGMA temp_store=MEMORY", nullptr,
-                           nullptr, nullptr));
-    }
+    explicit SqliteRaw(const TestDatabase& db)
+        : db_(RawSqliteSession(db.info().serviceName, {"zemdb", "topodb"})) {}
     ~SqliteRaw() override { sqlite3_close(db_); }
 
     void Exec(const std::string& tsql) override {

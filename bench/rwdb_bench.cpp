@@ -7,7 +7,8 @@
 //                 (PostgreSQL: single-row mode; PQexec of the whole result is
 //                 shown too, as the non-streaming bound)
 //   FillTemp      create a temp table, insert 100k ids, drop it: kit bulk
-//                 inserter vs one prepared INSERT in one transaction / COPY
+//                 inserter vs one prepared INSERT in one transaction / COPY,
+//                 each followed by the ANALYZE the kit runs on a temp table
 // PostgreSQL cases run when COMMDB_TEST_PG_* name a server (scripts/pg).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -207,6 +208,7 @@ void RawSqliteFillTemp(benchmark::State& state, RawSqlite* raw) {
         }
         sqlite3_finalize(stmt);
         raw->Exec("COMMIT");
+        raw->Exec("ANALYZE \"#ids\"");  // as the kit analyses a filled temp table
         raw->Exec("drop table \"#ids\"");
     }
     state.SetItemsProcessed(state.iterations() * kBulkRows);
@@ -339,6 +341,7 @@ void RawPostgresFillTemp(benchmark::State& state, RawPostgres* raw) {
         while (PGresult* result = PQgetResult(raw->conn)) {
             PQclear(result);
         }
+        raw->Exec("ANALYZE \"#ids\"");  // as the kit analyses a filled temp table
         raw->Exec("drop table \"#ids\"");
     }
     state.SetItemsProcessed(state.iterations() * kBulkRows);

@@ -203,11 +203,7 @@ std::string Text(sqlite3_stmt* stmt, int column) {
 void BM_BaseNode_RawSqlite(benchmark::State& state) {
     commdb::bench::Fixture& f = Backend("sqlite");
     const int rows = static_cast<int>(state.range(0));
-    sqlite3* raw = nullptr;
-    sqlite3_open(":memory:", &raw);
-    const std::string attach =
-        "attach database '" + f.db->info().serviceName + "/topodb.db' as topodb";
-    sqlite3_exec(raw, attach.c_str(), nullptr, nullptr, nullptr);
+    sqlite3* raw = commdb::bench::RawSqliteSession(f.db->info().serviceName, {"topodb"});
     const std::string sql = RawSql(rows, rwdb::Dialect::kSqlite);
     TimedReads<std::list<RawRow>>(state, rows, [&](std::list<RawRow>& out) {
         sqlite3_stmt* stmt = nullptr;

@@ -6,13 +6,15 @@
 // - GetNodesBySubmapIDRecursive from the top of a map of 100 000 objects
 //   (10 000 submaps, 90 000 nodes): the loader, the id table of 10 000 parent
 //   ids, the node read.
-// The baseline only runs the statements and keeps the columns; what the facade
-// adds (records, end and id conversions, the tree walk) is the difference.
+// The baseline only runs the statements (streamed on PostgreSQL, as the kit
+// reads) and keeps the columns; what the facade adds (records, end and id
+// conversions, the tree walk) is the difference.
 #include <benchmark/benchmark.h>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <list>
 #include <map>
@@ -194,20 +196,32 @@ TextColumns Texts(std::initializer_list<int> text_columns, int count) {
     return texts;
 }
 
+// A row with room for its columns, so that reading one never reallocates.
+class Shape {
+  public:
+    explicit Shape(const TextColumns& texts)
+        : texts_(static_cast<std::size_t>(std::count(texts.begin(), texts.end(), true))),
+          ints_(texts.size() - texts_) {}
+    RawRow Row() const {
+        RawRow row;
+        row.ints.reserve(ints_);
+        row.texts.reserve(texts_);
+        return row;
+    }
+
+  private:
+    std::size_t texts_;
+    std::size_t ints_;
+};
+
 const TextColumns kLinkTexts = Texts({0, 1, 7, 8, 9}, 17);
 const TextColumns kLoaderTexts = Texts({2, 4, 5, 10, 11, 12, 13}, 15);
 const TextColumns kNodeTexts = Texts({2, 4, 5, 6, 9, 11, 12, 13}, 17);
 
 class RawSqlite {
   public:
-    explicit RawSqlite(const commdb::bench::Fixture& f) {
-        sqlite3_open(":memory:", &db_);
-        for (const char* name : {"topodb", "zemdb"}) {
-            const std::string attach =
-                "attach database '" + f.db->info().serviceName + "/" + name + ".db' as " + name;
-            sqlite3_exec(db_, attach.c_str(), nullptr, nullptr, nullptr);
-        }
-    }
+    explicit RawSqlite(const commdb::bench::Fixture& f)
+        : db_(commdb::bench::RawSqliteSession(f.db->info().serviceName, {"topodb", "zemdb"})) {}
     ~RawSqlite() { sqlite3_close(db_); }
 
     int Read(const std::string& sql, const TextColumns& texts, std::list<RawRow>& out) {
@@ -215,9 +229,10 @@ class RawSqlite {
         if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
             throw std::runtime_error(sqlite3_errmsg(db_));
         }
+        const Shape shape(texts);
         int rows = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            RawRow row;
+            RawRow row = shape.Row();
             for (std::size_t c = 0; c < texts.size(); ++c) {
                 const int column = static_cast<int>(c);
                 if (texts[c]) {
@@ -263,26 +278,36 @@ class RawPostgres {
     explicit RawPostgres(const commdb::bench::Fixture& f) : conn_(commdb::bench::RawPostgres(f)) {}
     ~RawPostgres() { PQfinish(conn_); }
 
+    // Streamed in single-row mode, as the kit reads.
     int Read(const std::string& sql, const TextColumns& texts, std::list<RawRow>& out) {
-        PGresult* result = PQexec(conn_, sql.c_str());
-        if (PQresultStatus(result) != PGRES_TUPLES_OK) {
-            PQclear(result);
+        if (PQsendQuery(conn_, sql.c_str()) != 1 || PQsetSingleRowMode(conn_) != 1) {
             throw std::runtime_error(PQerrorMessage(conn_));
         }
-        const int n = PQntuples(result);
-        for (int r = 0; r < n; ++r) {
-            RawRow row;
-            for (std::size_t c = 0; c < texts.size(); ++c) {
-                const char* value = PQgetvalue(result, r, static_cast<int>(c));
-                if (texts[c]) {
-                    row.texts.emplace_back(value);
-                } else {
-                    row.ints.push_back(std::atoi(value));
+        const Shape shape(texts);
+        int n = 0;
+        std::string error;
+        while (PGresult* result = PQgetResult(conn_)) {
+            const ExecStatusType status = PQresultStatus(result);
+            if (status == PGRES_SINGLE_TUPLE) {
+                RawRow row = shape.Row();
+                for (std::size_t c = 0; c < texts.size(); ++c) {
+                    const char* value = PQgetvalue(result, 0, static_cast<int>(c));
+                    if (texts[c]) {
+                        row.texts.emplace_back(value);
+                    } else {
+                        row.ints.push_back(std::atoi(value));
+                    }
                 }
+                out.push_back(std::move(row));
+                ++n;
+            } else if (status != PGRES_TUPLES_OK) {
+                error = PQresultErrorMessage(result);
             }
-            out.push_back(std::move(row));
+            PQclear(result);
         }
-        PQclear(result);
+        if (!error.empty()) {
+            throw std::runtime_error(error);
+        }
         return n;
     }
     void Exec(const std::string& sql) {
