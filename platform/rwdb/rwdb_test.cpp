@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -661,6 +662,29 @@ TEST_F(RwdbTest, ReconnectGivesAFreshSession) {
     EXPECT_TRUE(conn_.IsAlive());
     EXPECT_FALSE(conn_.executeSql("select c from #gone").status().isValid());
     EXPECT_EQ(Column("select convert(int, ' 3')"), std::vector<Cell>{"3"});
+}
+
+// IsAlive looks at the files at most every 100 ms: a file replaced under an
+// open session is seen soon after, whatever the leases did meanwhile.
+TEST_F(RwdbTest, ReplacedFileIsSeenWithinTheCheckInterval) {
+    if (postgres()) {
+        GTEST_SKIP() << "only an embedded database has files to replace";
+    }
+    const std::string path = db_->info().serviceName + "/zemdb.db";
+    ASSERT_TRUE(conn_.IsAlive());
+    // A copy under the same name: a new file, the same content.
+    std::filesystem::copy_file(path, path + ".next");
+    std::filesystem::rename(path + ".next", path);
+    const auto replaced = std::chrono::steady_clock::now();
+    bool seen = false;
+    while (!seen && std::chrono::steady_clock::now() - replaced < std::chrono::seconds(2)) {
+        seen = !conn_.IsAlive();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(seen);
+    ASSERT_TRUE(conn_.Reconnect()) << conn_.status().message();
+    EXPECT_TRUE(conn_.IsAlive());
+    EXPECT_EQ(Column("select convert(int, '5')"), std::vector<Cell>{"5"});
 }
 
 // What one lease may leave on a session, and what the next lease finds.

@@ -54,6 +54,11 @@ class SqliteBackend : public detail::Backend {
     std::string primary_;  // the database name; <directory>/<primary>.db must exist
 };
 
+// How long IsAlive trusts its last look at the files: a file replaced or
+// deleted under a session is seen by the first IsAlive this long after the
+// change, or earlier.
+constexpr std::chrono::milliseconds kFileCheckInterval{100};
+
 class SqliteConnection : public detail::BackendConnection {
   public:
     SqliteConnection(const SqliteBackend& backend, Session session);
@@ -90,6 +95,7 @@ class SqliteConnection : public detail::BackendConnection {
     std::chrono::steady_clock::time_point deadline_;
     bool timed_out_ = false;
     bool settings_changed_ = false;
+    std::chrono::steady_clock::time_point files_checked_;  // the identities were last compared
 };
 
 }  // namespace rwdb::sqlite
