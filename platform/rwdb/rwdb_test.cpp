@@ -664,6 +664,39 @@ TEST_F(RwdbTest, ReconnectGivesAFreshSession) {
     EXPECT_EQ(Column("select convert(int, ' 3')"), std::vector<Cell>{"3"});
 }
 
+// Statements that differ only in their literals (on SQLite, one kept
+// statement with the literals bound) each give their own answer, and literals
+// that are no values keep their meaning.
+TEST_F(RwdbTest, StatementsDifferingInLiteralsGiveTheirOwnRows) {
+    Run("create table #lit(id int, txt varchar(20))");
+    Run("insert into #lit values (1, 'abc'), (2, 'a_c'), (3, 'it''s'), (4, 'xbz'), (5, NULL)");
+    for (int round = 0; round < 2; ++round) {
+        for (int id = 1; id <= 5; ++id) {
+            EXPECT_EQ(Column("select id from #lit where id = " + std::to_string(id)),
+                      std::vector<Cell>{std::to_string(id)});
+        }
+        EXPECT_EQ(Column("select id from #lit where txt = 'it''s'"), std::vector<Cell>{"3"});
+        EXPECT_EQ(Column("select id from #lit where txt like 'a%' order by 1"),
+                  (std::vector<Cell>{"1", "2"}));
+        EXPECT_EQ(Column("select id from #lit where txt like '%z' order by 1"),
+                  std::vector<Cell>{"4"});
+        EXPECT_EQ(Column("select id from #lit where txt like 'i%s'"), std::vector<Cell>{"3"});
+        // An ordinal names a column, a length is part of a type.
+        EXPECT_EQ(Column("select txt, id from #lit where id in (1, 4) order by 2 desc"),
+                  (std::vector<Cell>{"xbz", "abc"}));
+        EXPECT_EQ(Column("select cast(txt as varchar(2)) from #lit where id = 4"),
+                  std::vector<Cell>{postgres() ? "xb" : "xbz"});
+        EXPECT_EQ(Column("select count(*) from #lit where id > 1 and id < 4 group by 1 = 1"),
+                  std::vector<Cell>{"2"});
+    }
+    // The same text once the table under it changed.
+    Run("drop table #lit");
+    Run("create table #lit(id int, other int)");
+    Run("insert into #lit values (1, 10)");
+    EXPECT_EQ(Column("select id from #lit where id = 1"), std::vector<Cell>{"1"});
+    EXPECT_FALSE(conn_.executeSql("select id from #lit where txt = 'abc'").status().isValid());
+}
+
 // IsAlive looks at the files at most every 100 ms: a file replaced under an
 // open session is seen soon after, whatever the leases did meanwhile.
 TEST_F(RwdbTest, ReplacedFileIsSeenWithinTheCheckInterval) {

@@ -215,6 +215,7 @@ bool SqliteConnection::IsAlive() {
 }
 
 bool SqliteConnection::Reconnect(RWDBStatus& status) {
+    session_.statements.Clear();  // finalised while their session is open
     session_ = Session();
     session_ = backend_.OpenSession(status);
     files_checked_ = std::chrono::steady_clock::now();  // taken by the open

@@ -6,8 +6,12 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "../backend.h"
@@ -26,6 +30,45 @@ using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 // The backend's failure status: SQLite's own text for the last error.
 RWDBStatus Failure(sqlite3* db, const std::string& context);
 
+// A select with its literals taken out: sql holds ?1, ?2, ... where the
+// literals stood, in order, so that statements differing only in their
+// literals share one prepared statement.
+struct Parameterized {
+    struct Value {
+        bool is_text = false;
+        int64_t integer = 0;
+        std::string text;
+    };
+    std::string sql;
+    std::vector<Value> values;
+};
+
+// Takes the integer and string literals out of a select (the text as the
+// translator made it). False, leaving `out` unusable, for any other statement
+// and for a select that has parameters of its own or none to take. Literals
+// whose place is not an expression's are kept: from ORDER BY or GROUP BY on
+// (an integer there names a column), a name after AS or COLLATE, a blob, a
+// number that is not a plain int64.
+bool Parameterize(std::string_view sql, Parameterized& out);
+
+// Prepared selects kept for reuse, by text, most recently used first. Owned by
+// one session; its statements are finalised before the session closes.
+class StatementCache {
+  public:
+    static constexpr size_t kCapacity = 32;
+
+    // The statement kept for `text`, taken out (reset, no bindings); null when
+    // there is none.
+    StmtHandle Take(const std::string& text);
+    // Keeps a reset statement for `text`; the least recently used goes when
+    // full. Out of memory, the statement is finalised instead.
+    void Keep(std::string text, StmtHandle stmt) noexcept;
+    void Clear() { entries_.clear(); }
+
+  private:
+    std::list<std::pair<std::string, StmtHandle>> entries_;
+};
+
 // What a session watches so that it notices when the files it opened change
 // under it: the device and inode of each attached file.
 struct FileIdentity {
@@ -34,10 +77,14 @@ struct FileIdentity {
     ino_t inode = 0;
 };
 
-// A session with its files' identities.
+// A session with its files' identities and kept statements (declared after
+// the handle, so they are finalised first).
 struct Session {
     DbHandle db;
     std::vector<FileIdentity> files;
+    StatementCache statements;
+    // Parameterized texts that did not prepare: their statements run as written.
+    std::list<std::string> unparameterizable;
 };
 
 class SqliteBackend : public detail::Backend {
@@ -77,10 +124,20 @@ class SqliteConnection : public detail::BackendConnection {
     // Starts the bound of one call (a statement, a fetch, a bulk insert).
     void Arm();
 
+    // Gives back the statement of a finished cursor: kept for `text` when
+    // that is not empty, else finalised. Never throws (cursors call it
+    // from their destructor).
+    void Release(std::string text, StmtHandle stmt) noexcept;
+
   private:
     // Prepares the (first) statement of `sql`; null with `status` on failure
-    // (an empty text gives null with a valid status).
-    StmtHandle Prepare(const std::string& sql, RWDBStatus& status);
+    // (an empty text gives null with a valid status). `flags` go to
+    // sqlite3_prepare_v3.
+    StmtHandle Prepare(const std::string& sql, RWDBStatus& status, unsigned int flags = 0);
+    // The statement for a select's parameterized text, kept or newly
+    // prepared, with its values bound; null (and `status` untouched) when
+    // the parameterized text does not prepare.
+    StmtHandle PrepareParameterized(const Parameterized& select, RWDBStatus& status);
     void Install();
     static int OnProgress(void* self);
 
