@@ -1,6 +1,8 @@
 // The database kit against the raw drivers, side by side in one run:
 //   PointSelect   one row by key: kit executeSql + reader vs sqlite3
 //                 prepare/step/finalize or libpq PQexec, same SQL text
+//                 (SQLite: one kept statement with the key bound is shown too,
+//                 as the kit keeps its selects)
 //                 (PostgreSQL: the extended protocol in single-row mode, as
 //                 the kit sends it, is shown too)
 //   BulkRead      100k rows through a 200-row bulk reader vs a raw step loop
@@ -172,6 +174,27 @@ void RawSqlitePointSelect(benchmark::State& state, RawSqlite* raw) {
         sqlite3_finalize(stmt);
         benchmark::DoNotOptimize(label.data());
     }
+}
+
+// One statement prepared once, each key bound, as the kit keeps its selects.
+void RawSqlitePointSelectKept(benchmark::State& state, RawSqlite* raw) {
+    int64_t i = 0;
+    std::string label;
+    const std::string sql = std::string(kPointSql) + "?1";
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v3(raw->db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    for (auto _ : state) {
+        sqlite3_bind_int64(stmt, 1, (i++ * 7919) % kKeys);
+        if (sqlite3_step(stmt) != SQLITE_ROW) {
+            state.SkipWithError("no row");
+            break;
+        }
+        label.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                     static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+        sqlite3_reset(stmt);
+        benchmark::DoNotOptimize(label.data());
+    }
+    sqlite3_finalize(stmt);
 }
 
 void RawSqliteBulkRead(benchmark::State& state, RawSqlite* raw) {
@@ -363,6 +386,7 @@ int main(int argc, char** argv) {
     auto sqlite_raw = std::make_unique<RawSqlite>(sqlite_kit->db->info());
     Register("PointSelect/sqlite/kit", KitPointSelect, sqlite_kit.get());
     Register("PointSelect/sqlite/raw", RawSqlitePointSelect, sqlite_raw.get());
+    Register("PointSelect/sqlite/raw_kept", RawSqlitePointSelectKept, sqlite_raw.get());
     Register("BulkRead/sqlite/kit", KitBulkRead, sqlite_kit.get());
     Register("BulkRead/sqlite/raw", RawSqliteBulkRead, sqlite_raw.get());
     Register("FillTemp/sqlite/kit", KitFillTemp, sqlite_kit.get());
