@@ -85,8 +85,18 @@ int ToInt(const std::string& text) {
 }
 
 void SplitRoleText(std::string text, std::list<int>& out) {
-    out.clear();
+    // Each role is written over an element out already holds, so that a
+    // record's default role list gives its node to the first role read.
+    auto kept = out.begin();
+    const auto add = [&](int role) {
+        if (kept != out.end()) {
+            *kept++ = role;
+        } else {
+            out.push_back(role);
+        }
+    };
     if (text == "NULL") {
+        out.clear();
         return;
     }
     std::string_view rest(text);
@@ -103,9 +113,10 @@ void SplitRoleText(std::string text, std::list<int>& out) {
         // too: it is read in place.
         const int role = LeadingInt(piece.data());
         if (role != -1) {
-            out.push_back(role);
+            add(role);
         }
     }
+    out.erase(kept, out.end());
 }
 
 }  // namespace commdb::topo
