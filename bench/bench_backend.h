@@ -110,6 +110,20 @@ inline sqlite3* RawSqliteSession(const std::string& directory,
     return raw;
 }
 
+// The ANALYZE the kit runs on a temp table (a translated name) it has just
+// filled: always on SQLite, from this many rows on PostgreSQL.
+constexpr std::size_t kKitAnalyzeRows = 5000;
+
+inline void AnalyzeAsTheKit(sqlite3* raw, const std::string& table) {
+    sqlite3_exec(raw, ("ANALYZE " + table).c_str(), nullptr, nullptr, nullptr);
+}
+
+inline void AnalyzeAsTheKit(PGconn* raw, const std::string& table, std::size_t rows) {
+    if (rows >= kKitAnalyzeRows) {
+        PQclear(PQexec(raw, ("ANALYZE " + table).c_str()));
+    }
+}
+
 // A raw session on the fixture's zemdb.db; sqlite3_close it.
 inline sqlite3* RawSqlite(const Fixture& f) {
     return RawSqliteSession(f.db->info().serviceName, {"zemdb"});

@@ -175,6 +175,7 @@ class RawSqlite {
         }
         sqlite3_finalize(insert);
         Exec("commit");
+        commdb::bench::AnalyzeAsTheKit(db_, table);
     }
 
   private:
@@ -215,6 +216,7 @@ class RawPostgres {
         while (PGresult* result = PQgetResult(conn_)) {
             PQclear(result);
         }
+        commdb::bench::AnalyzeAsTheKit(conn_, table, ids.size());
     }
 
   private:

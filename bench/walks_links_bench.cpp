@@ -254,7 +254,7 @@ class RawSqlite {
             throw std::runtime_error(sqlite3_errmsg(db_));
         }
     }
-    // One prepared insert in one transaction, as the kit fills its id tables.
+    // One prepared insert in one transaction and the ANALYZE, as the kit fills its id tables.
     void FillIds(const std::string& table, const std::vector<int>& ids) {
         Exec("begin");
         sqlite3_stmt* stmt = nullptr;
@@ -267,6 +267,7 @@ class RawSqlite {
         }
         sqlite3_finalize(stmt);
         Exec("commit");
+        commdb::bench::AnalyzeAsTheKit(db_, table);
     }
 
   private:
@@ -318,7 +319,7 @@ class RawPostgres {
             throw std::runtime_error(PQerrorMessage(conn_));
         }
     }
-    // COPY, as the kit fills its id tables.
+    // COPY and the ANALYZE, as the kit fills its id tables.
     void FillIds(const std::string& table, const std::vector<int>& ids) {
         PQclear(PQexec(conn_, ("COPY " + table + " FROM STDIN").c_str()));
         std::string data;
@@ -328,6 +329,7 @@ class RawPostgres {
         PQputCopyData(conn_, data.data(), static_cast<int>(data.size()));
         PQputCopyEnd(conn_, nullptr);
         PQclear(PQgetResult(conn_));
+        commdb::bench::AnalyzeAsTheKit(conn_, table, ids.size());
     }
 
   private:

@@ -408,14 +408,19 @@ TEST_P(RwdbBulkInsertTest, InsertsEveryRowInOneOperation) {
 INSTANTIATE_TEST_SUITE_P(Rows, RwdbBulkInsertTest, ::testing::Values(0, 1, 2, 100000));
 
 // Autovacuum never analyses temp tables; without statistics the planner takes
-// a long id list for a few hundred rows and loops over it.
-TEST_F(RwdbTest, BulkInsertGivesTempTablesStatistics) {
+// a long id list for a few hundred rows and loops over it. Short lists, where
+// that loop is right anyway, go without (reltuples -1: never analysed).
+TEST_F(RwdbTest, BulkInsertGivesLongTempTablesStatistics) {
     if (!postgres()) {
         GTEST_SKIP() << "PostgreSQL only";
     }
-    FillNumbers(1000);
-    EXPECT_EQ(Column("select cast(reltuples as int) from pg_class where relname = '#n'"),
-              (std::vector<Cell>{"1000"}));
+    for (const size_t rows : {size_t{4999}, size_t{5000}, size_t{20000}}) {
+        FillNumbers(rows);
+        EXPECT_EQ(Column("select cast(reltuples as int) from pg_class where relname = '#n'"),
+                  (std::vector<Cell>{rows < 5000 ? "-1" : std::to_string(rows)}))
+            << rows;
+        Run("drop table #n");
+    }
 }
 
 TEST_F(RwdbTest, BulkInsertKeepsAwkwardTextIntact) {

@@ -325,7 +325,10 @@ class RWDBBulkReader {
 };
 
 // Inserts bound buffers as rows of a named table in one operation: COPY on
-// PostgreSQL; one prepared INSERT in one transaction on SQLite.
+// PostgreSQL; one prepared INSERT in one transaction on SQLite. A "#" temp
+// table is analysed afterwards for the planner: on SQLite always, on
+// PostgreSQL when at least 5000 rows went in (below that the planner's guess
+// gives the same or a better plan).
 class RWDBBulkInserter {
   public:
     RWDBBulkInserter();  // invalid
