@@ -30,8 +30,12 @@ bool ZEMUtility::ZEMGetExecResult(const char* command, const char* mode,
         lines.emplace_back(buffer, size);
     }
     free(buffer);
+    // The command ran unless the shell itself reports that it could not run
+    // it (126: found but not executable, 127: not found or no shell); a
+    // command's own exit status or signal is its business, not a failure.
     const int status = pclose(pipe);
-    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (status == -1 ||
+        (WIFEXITED(status) && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127))) {
         lines.clear();
         return false;
     }

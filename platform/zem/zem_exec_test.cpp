@@ -23,7 +23,27 @@ TEST(ZEMGetExecResult, GivesTheOutputLines) {
     EXPECT_TRUE(lines.empty());
 }
 
-TEST(ZEMGetExecResult, FailsWhenTheCommandDoesNotRunOrFails) {
+// A command that ran and failed still ran: its status is not the runner's
+// failure, and what it printed comes back.
+TEST(ZEMGetExecResult, ACommandThatRanAndFailedGivesItsLines) {
+    struct Case {
+        const char* command;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"echo partial; exit 3", {"partial"}},
+        {"false", {}},
+        {"echo one; echo two; exit 1", {"one", "two"}},
+        {"echo before; kill -9 $$", {"before"}},
+    };
+    for (const Case& c : cases) {
+        Lines lines = {"stale"};
+        EXPECT_TRUE(ZEMUtility::ZEMGetExecResult(c.command, "r", lines)) << c.command;
+        EXPECT_EQ(lines, c.lines) << c.command;
+    }
+}
+
+TEST(ZEMGetExecResult, FailsWhenTheCommandCannotBeRun) {
     struct Case {
         const char* command;
         const char* mode;
@@ -33,8 +53,8 @@ TEST(ZEMGetExecResult, FailsWhenTheCommandDoesNotRunOrFails) {
         {"echo x", nullptr},
         {"echo x", "w"},
         {"/nonexistent/command", "r"},
-        {"echo partial; exit 3", "r"},
-        {"kill -9 $$", "r"},
+        {"nonexistent-command-of-commdb-tests", "r"},
+        {"/dev/null", "r"},  // not executable
     };
     for (const Case& c : cases) {
         Lines lines = {"stale"};

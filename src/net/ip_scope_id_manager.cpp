@@ -45,12 +45,12 @@ CIPScopeIDManager& CIPScopeIDManager::operator=(const CIPScopeIDManager& other) 
 }
 
 int CIPScopeIDManager::Init(const char* command) {
+    m_mapLinkLocalScopeID.clear();
+    m_mapSiteLocalScopeID.clear();
     std::list<std::string> lines;
     if (!ZEMUtility::ZEMGetExecResult(command, "r", lines)) {
         return -1;
     }
-    m_mapLinkLocalScopeID.clear();
-    m_mapSiteLocalScopeID.clear();
     for (const std::string& line : lines) {
         if (line.find('%') != std::string::npos) {
             ParseScopeIDStr(line.c_str());

@@ -100,17 +100,27 @@ TEST_F(ScopeIds, ScopeTextAndDuplicates) {
     EXPECT_EQ(Lookup("fe80::9"), (Ids{2, 0, 2, -5, 2147483647}));
 }
 
-TEST_F(ScopeIds, InitReplacesAndFailuresKeep) {
+TEST_F(ScopeIds, InitStartsEmptyEachTime) {
     ASSERT_EQ(manager_->Init(Command(kHostLines).c_str()), 0);
     ASSERT_EQ(manager_->Init(Command({"x: fe80::1%21"}).c_str()), 0);
     EXPECT_EQ(Lookup("fe80::9"), (Ids{21}));
     EXPECT_EQ(Lookup("fec0::9"), Ids{});
 
-    for (const char* failing : {static_cast<const char*>(nullptr), "false", "/nonexistent/command",
-                                "echo 'x: fe80::1%5'; exit 1"}) {
-        EXPECT_EQ(manager_->Init(failing), -1) << (failing ? failing : "null");
-        EXPECT_EQ(Lookup("fe80::9"), (Ids{21})) << (failing ? failing : "null");
+    // A command that cannot be run leaves both maps empty.
+    for (const char* failing : {static_cast<const char*>(nullptr), "/nonexistent/command"}) {
+        const std::string what = failing ? failing : "null";
+        ASSERT_EQ(manager_->Init(Command(kHostLines).c_str()), 0);
+        ASSERT_EQ(Lookup("fe80::9"), (Ids{11, 12}));  // the lookups see what is there
+        ASSERT_EQ(Lookup("fec0::9"), (Ids{3}));
+        EXPECT_EQ(manager_->Init(failing), -1) << what;
+        EXPECT_EQ(Lookup("fe80::9"), Ids{}) << what;
+        EXPECT_EQ(Lookup("fec0::9"), Ids{}) << what;
+        EXPECT_EQ(Lookup("fe80::5efe:c000:205"), Ids{}) << what;
     }
+
+    // One that ran and exited non-zero is read like any other.
+    ASSERT_EQ(manager_->Init("echo 'x: fe80::1%5'; exit 1"), 0);
+    EXPECT_EQ(Lookup("fe80::9"), (Ids{5}));
     ASSERT_EQ(manager_->Init("true"), 0);  // no output: nothing known
     EXPECT_EQ(Lookup("fe80::9"), Ids{});
 }

@@ -105,6 +105,17 @@ TEST_F(DeviceZones, OneDevice) {
     EXPECT_EQ(DeviceZone(5).m_nGMTOffset, 765);
     EXPECT_EQ(DeviceZone(6).m_nGMTOffset, 0);  // no zone string: a default zone
 
+    // Rules the reader takes though CZoneInfo's own ranges do not: as written.
+    const CZoneInfo past = DeviceZone(10);
+    EXPECT_EQ(past.m_nDSTOffset, 60);
+    EXPECT_EQ(past.m_stStartRule.iRuleType, 1);
+    EXPECT_EQ(past.m_stStartRule.iWeek, 5);
+    EXPECT_EQ(past.m_stStartRule.iHour, 25);
+    EXPECT_EQ(past.m_stEndRule.iRuleType, 0);
+    EXPECT_EQ(past.m_stEndRule.iMonth, 4);
+    EXPECT_EQ(past.m_stEndRule.iDay, 31);
+    EXPECT_EQ(DeviceZone(9).m_nDSTOffset, -60);
+
     // Two rows: both read, one of them kept (the order is the server's).
     CZoneInfo twice;
     EXPECT_EQ(db->GetZoneInfo(7, twice), 2);
@@ -129,8 +140,11 @@ TEST_F(DeviceZones, ListOfDevices) {
     };
     const Case cases[] = {
         // Every row; rows whose dn names no device are read and left out.
-        {{}, 10, {1, 2, 3, 5, 6, 7, kMaxId}}, {{2}, 1, {2}},          {{4}, 0, {}},
-        {{1, kMaxId}, 2, {1, kMaxId}},        {{7, 4, 3}, 3, {3, 7}},
+        {{}, 13, {1, 2, 3, 5, 6, 7, 8, 9, 10, kMaxId}},
+        {{2}, 1, {2}},
+        {{4}, 0, {}},
+        {{1, kMaxId}, 2, {1, kMaxId}},
+        {{7, 4, 3}, 3, {3, 7}},
     };
     for (const Case& c : cases) {
         Zones zones;
@@ -221,6 +235,22 @@ TEST_F(DeviceZones, UtcToLocalAtTransitions) {
             {kMaxId, At(2026, 1, 1, 2, 0, 0), "2025-12-31-22-30-00"},
             {5, At(2026, 7, 1, 0, 0, 0), "2026-07-01-12-45-00"},
             {5, At(2026, 1, 1, 0, 0, 0), "2026-01-01-13-45-00"},
+            // Daylight time inside April only.
+            {8, At(2026, 7, 1, 10, 0, 0), "2026-07-01-12-00-00"},
+            {8, At(2026, 4, 12, 10, 0, 0), "2026-04-12-13-00-00"},
+            {8, At(2026, 4, 26, 0, 30, 0), "2026-04-26-02-30-00"},
+            // One hour behind from 25 October 01:00 to 29 March 01:00 UTC.
+            {9, At(2026, 1, 15, 12, 0, 0), "2026-01-15-12-00-00"},
+            {9, At(2026, 7, 1, 12, 0, 0), "2026-07-01-13-00-00"},
+            {9, At(2026, 10, 25, 0, 30, 0), "2026-10-25-01-30-00"},
+            {9, At(2026, 10, 25, 1, 30, 0), "2026-10-25-01-30-00"},
+            {9, At(2026, 3, 29, 1, 0, 0), "2026-03-29-02-00-00"},
+            // Rules past CZoneInfo's ranges, rolled over: 30 March 00:00 to
+            // 1 May 01:00 UTC.
+            {10, At(2026, 3, 29, 23, 30, 0), "2026-03-30-00-30-00"},
+            {10, At(2026, 3, 30, 0, 30, 0), "2026-03-30-02-30-00"},
+            {10, At(2026, 5, 1, 0, 30, 0), "2026-05-01-02-30-00"},
+            {10, At(2026, 5, 1, 1, 30, 0), "2026-05-01-02-30-00"},
         },
         &COskCommDBEngine::UTCTimeToLocalTimeByZoneInfo,
         &COskCommDBEngine::UTCTimeToLocalTimeByDevID);
@@ -242,6 +272,15 @@ TEST_F(DeviceZones, LocalToUtcAtTransitions) {
             {2, At(2026, 12, 24, 13, 0, 0), "2026-12-24-02-00-00"},
             {3, At(2026, 1, 2, 1, 30, 0), "2026-01-01-20-00-00"},
             {5, At(2026, 1, 1, 13, 45, 0), "2026-01-01-00-00-00"},
+            {8, At(2026, 7, 1, 12, 0, 0), "2026-07-01-10-00-00"},
+            {8, At(2026, 4, 26, 2, 30, 0, 1), "2026-04-25-23-30-00"},
+            {8, At(2026, 4, 26, 2, 30, 0, 0), "2026-04-26-00-30-00"},
+            // The repeated hour comes when the clock goes back in October.
+            {9, At(2026, 10, 25, 1, 30, 0, 0), "2026-10-25-00-30-00"},
+            {9, At(2026, 10, 25, 1, 30, 0, 1), "2026-10-25-01-30-00"},
+            {9, At(2026, 1, 15, 12, 0, 0), "2026-01-15-12-00-00"},
+            {9, At(2026, 7, 1, 13, 0, 0), "2026-07-01-12-00-00"},
+            {10, At(2026, 4, 15, 12, 0, 0), "2026-04-15-10-00-00"},
         },
         &COskCommDBEngine::LocalTimeToUTCTimeByZoneInfo,
         &COskCommDBEngine::LocalTimeToUTCTimeByDevID);

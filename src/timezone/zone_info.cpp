@@ -57,9 +57,12 @@ bool RuleMoment(const CivilYear& year, const _NORVDaylightTimeRule& rule, std::i
 }
 
 // RuleMoment through a small per-thread cache: conversions for one zone ask
-// for the same two or three moments again and again. Rules of unknown type
-// are not kept.
-bool CachedRuleMoment(const CivilYear& year, const _NORVDaylightTimeRule& rule, std::int64_t& out) {
+// for the same two or three moments again and again. A zone's start and end
+// rules keep apart slots, one per year of four in a row, so that neither
+// evicts the other when both fall in one month. Rules of unknown type are not
+// kept.
+bool CachedRuleMoment(const CivilYear& year, const _NORVDaylightTimeRule& rule, bool end_rule,
+                      std::int64_t& out) {
     struct Entry {
         _NORVDaylightTimeRule rule;
         std::int64_t year = 0;
@@ -69,7 +72,10 @@ bool CachedRuleMoment(const CivilYear& year, const _NORVDaylightTimeRule& rule, 
     static_assert(sizeof(_NORVDaylightTimeRule) == 8 * sizeof(int), "rules compare as bytes");
     constexpr std::size_t kEntries = 8;
     thread_local Entry cache[kEntries];
-    Entry& entry = cache[static_cast<std::size_t>(year.Year() * 2 + rule.iMonth) % kEntries];
+    const std::size_t slot =
+        static_cast<std::size_t>(static_cast<std::uint64_t>(year.Year()) % 4 * 2) +
+        (end_rule ? 1 : 0);
+    Entry& entry = cache[slot % kEntries];
     if (entry.valid && entry.year == year.Year() &&
         std::memcmp(&entry.rule, &rule, sizeof rule) == 0) {
         out = entry.moment;
@@ -112,57 +118,66 @@ int LastWeekSearchDay(int month) {
     return month == 2 ? 22 : DaysInMonth(month) - 6;
 }
 
-// Calendars of the years of the start and end rules of the daylight period
-// that belongs to year.
-struct PeriodYears {
-    PeriodYears(const CZoneInfo& zone, const CivilYear& year, bool next) : start(year), end(year) {
-        if (zone.m_stStartRule.iMonth < zone.m_stEndRule.iMonth) {
-            return;  // inside one calendar year
-        }
-        if (next) {
-            end = year.Next();
-        } else {
-            start = year.Previous();
-        }
-    }
-    CivilYear start;
-    CivilYear end;
+// The start and end rule moments of the daylight period that belongs to a
+// year, in identical-UTC seconds, with the calendars of their years. A rule of
+// unknown type has no moment and counts as 0.
+struct RangeMoments {
+    explicit RangeMoments(const CivilYear& year) : start_year(year), end_year(year) {}
+    CivilYear start_year;
+    CivilYear end_year;
+    std::int64_t start = 0;
+    std::int64_t end = 0;  // a daylight wall clock, as the end rule gives it
+    bool has_start = false;
+    bool has_end = false;
 };
 
+// The period lies inside the year when the year's start comes no later than
+// its end, both read in standard time; otherwise it crosses the year end and
+// is the one that ends in the year, or with next the one that starts in it.
+// Whole moments are compared, not months, so that a period that starts and
+// ends in the same month stays inside it. Without both moments the months
+// decide.
+RangeMoments DaylightRange(const CZoneInfo& zone, const CivilYear& year, bool next) {
+    RangeMoments range(year);
+    range.has_start = CachedRuleMoment(year, zone.m_stStartRule, false, range.start);
+    range.has_end = CachedRuleMoment(year, zone.m_stEndRule, true, range.end);
+    const bool inside_year = range.has_start && range.has_end
+                                 ? range.start <= range.end - std::int64_t{zone.m_nDSTOffset} * 60
+                                 : zone.m_stStartRule.iMonth < zone.m_stEndRule.iMonth;
+    if (inside_year) {
+        return range;
+    }
+    if (next) {
+        range.end_year = year.Next();
+        range.end = 0;
+        range.has_end = CachedRuleMoment(range.end_year, zone.m_stEndRule, true, range.end);
+    } else {
+        range.start_year = year.Previous();
+        range.start = 0;
+        range.has_start =
+            CachedRuleMoment(range.start_year, zone.m_stStartRule, false, range.start);
+    }
+    return range;
+}
+
 // One daylight period in identical-UTC seconds of the zone's standard time:
-// daylight time is in force on [Start(), End()). A rule of unknown type counts
-// as the moment 0. Each moment is computed on first use, so a test that the
-// first one already decides costs one rule instead of two.
+// daylight time is in force on [Start(), End()).
 class Period {
   public:
     Period(const CZoneInfo& zone, const CivilYear& year, bool next)
-        : zone_(zone), years_(zone, year, next) {}
+        : range_(DaylightRange(zone, year, next)),
+          // The end rule is a daylight wall clock.
+          end_(range_.end - std::int64_t{zone.m_nDSTOffset} * 60) {}
 
-    std::int64_t Start() {
-        if (!has_start_) {
-            CachedRuleMoment(years_.start, zone_.m_stStartRule, start_);
-            has_start_ = true;
-        }
-        return start_;
+    std::int64_t Start() const { return range_.start; }
+    std::int64_t End() const { return end_; }
+    bool SpansYearEnd() const {
+        return UtcYear(Start(), range_.start_year) != UtcYear(End(), range_.end_year);
     }
-    std::int64_t End() {
-        if (!has_end_) {
-            CachedRuleMoment(years_.end, zone_.m_stEndRule, end_);
-            // The end rule is a daylight wall clock.
-            end_ -= std::int64_t{zone_.m_nDSTOffset} * 60;
-            has_end_ = true;
-        }
-        return end_;
-    }
-    bool SpansYearEnd() { return UtcYear(Start(), years_.start) != UtcYear(End(), years_.end); }
 
   private:
-    const CZoneInfo& zone_;
-    PeriodYears years_;
-    std::int64_t start_ = 0;
-    std::int64_t end_ = 0;
-    bool has_start_ = false;
-    bool has_end_ = false;
+    RangeMoments range_;
+    std::int64_t end_;
 };
 
 }  // namespace
@@ -178,13 +193,12 @@ bool CZoneInfo::ConvertRuleTypeToTime(int year, const _NORVDaylightTimeRule& rul
 }
 
 bool CZoneInfo::GetDayLightRangeTime(int year, CNorvTime& start, CNorvTime& end, int next) const {
-    const PeriodYears years(*this, CivilYear(year), next != 0);
-    std::int64_t moment = 0;
-    if (RuleMoment(years.start, m_stStartRule, moment)) {
-        start = moment;
+    const RangeMoments range = DaylightRange(*this, CivilYear(year), next != 0);
+    if (range.has_start) {
+        start = range.start;
     }
-    if (RuleMoment(years.end, m_stEndRule, moment)) {
-        end = moment;
+    if (range.has_end) {
+        end = range.end;
     }
     return true;
 }
@@ -196,7 +210,7 @@ bool CZoneInfo::StandardTimeToLocalTime(const _NORVSDateTime& in, _NORVSDateTime
     }
     const commdb::WallClock at(in);
     const std::int64_t t = at.Seconds();
-    const auto holds = [t](Period& p) { return p.Start() <= t && t < p.End(); };
+    const auto holds = [t](const Period& p) { return p.Start() <= t && t < p.End(); };
     Period period(*this, at.year, false);
     bool in_dst = holds(period);
     if (!in_dst && period.SpansYearEnd()) {
@@ -215,10 +229,12 @@ bool CZoneInfo::LocalTimeToStandardTime(const _NORVSDateTime& in, _NORVSDateTime
     const commdb::WallClock at(in);
     const std::int64_t t = at.Seconds();
     // A wall clock inside the period seen in local time is daylight time,
-    // except in the repeated hour [end, end + span), which is daylight time
-    // only when the caller says so.
-    const auto reads_as_daylight = [&](Period& p) {
-        return t < p.End() + span && p.Start() + span <= t && (in.iIsDst != 0 || t < p.End());
+    // except where standard time shows it too (outside [start, end)): the
+    // repeated hour, at the end for a positive span and at the start for a
+    // negative one, is daylight time only when the caller says so.
+    const auto reads_as_daylight = [&](const Period& p) {
+        return p.Start() + span <= t && t < p.End() + span &&
+               (in.iIsDst != 0 || (p.Start() <= t && t < p.End()));
     };
     Period period(*this, at.year, false);
     if (reads_as_daylight(period)) {

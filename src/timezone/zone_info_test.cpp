@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "timezone/zone_testing.h"
@@ -37,6 +38,46 @@ CZoneInfo ZoneB() {
     return z;
 }
 
+// Daylight time inside one month: first Sunday of April 02:00 to last Sunday
+// of April 03:00, UTC+2.
+CZoneInfo SameMonth() {
+    CZoneInfo z;
+    z.m_nGMTOffset = 120;
+    z.m_nDSTOffset = 60;
+    z.m_stStartRule = Rule(1, 4, 1, 7, 0, 2);
+    z.m_stEndRule = Rule(1, 4, -1, 7, 0, 3);
+    return z;
+}
+
+// The same month by fixed dates: 1 April 02:00 to 30 April 03:00.
+CZoneInfo SameMonthFixed() {
+    CZoneInfo z = SameMonth();
+    z.m_stStartRule = Rule(0, 4, 0, 0, 1, 2);
+    z.m_stEndRule = Rule(0, 4, 0, 0, 30, 3);
+    return z;
+}
+
+// One month's rules the other way round: last Sunday of April to the first
+// Sunday of April of the next year.
+CZoneInfo SameMonthAcrossYearEnd() {
+    CZoneInfo z = SameMonth();
+    std::swap(z.m_stStartRule, z.m_stEndRule);
+    z.m_stStartRule.iHour = 2;
+    z.m_stEndRule.iHour = 3;
+    return z;
+}
+
+// "Daylight" time one hour behind, in winter: standard UTC+1, from the last
+// Sunday of October 02:00 to the last Sunday of March 01:00 at UTC+0.
+CZoneInfo NegativeDst() {
+    CZoneInfo z;
+    z.m_nGMTOffset = 60;
+    z.m_nDSTOffset = -60;
+    z.m_stStartRule = Rule(1, 10, -1, 7, 0, 2);
+    z.m_stEndRule = Rule(1, 3, -1, 7, 0, 1);
+    return z;
+}
+
 // Opens the protected text helpers.
 class RuleTexts : public CZoneInfo {
   public:
@@ -63,6 +104,9 @@ TEST(ZoneRuleMoment, FindsTheDayOfEachRuleType) {
         {2026, Rule(1, 3, 4, 1, 0, 2), "2026-03-23-02-00-00"},
         // Week 0 is not validated: the week before the first.
         {2026, Rule(1, 3, 0, 7, 0, 0), "2026-02-22-00-00-00"},
+        // Nor is week 5: the fifth Sunday, in the next month when April has four.
+        {2026, Rule(1, 3, 5, 7, 0, 2), "2026-03-29-02-00-00"},
+        {2026, Rule(1, 4, 5, 7, 0, 2), "2026-05-03-02-00-00"},
         // Type 2: first weekday on or after the day.
         {2026, Rule(2, 4, 0, 7, 1, 0), "2026-04-05-00-00-00"},
         {2026, Rule(2, 3, 0, 7, 8, 2), "2026-03-08-02-00-00"},
@@ -119,6 +163,33 @@ TEST(ZoneDaylightRange, PicksThePeriodOfTheYear) {
     ASSERT_TRUE(b.GetDayLightRangeTime(2026, start, end, 1));
     EXPECT_EQ(Text(start), "2026-10-04-02-00-00");
     EXPECT_EQ(Text(end), "2027-04-04-03-00-00");
+
+    // Rules in one month: start and end compared as whole moments.
+    struct SameMonthCase {
+        CZoneInfo (*zone)();
+        int next;
+        const char* start;
+        const char* end;
+    };
+    const SameMonthCase same_month[] = {
+        {SameMonth, 0, "2026-04-05-02-00-00", "2026-04-26-03-00-00"},
+        {SameMonth, 1, "2026-04-05-02-00-00", "2026-04-26-03-00-00"},
+        {SameMonthFixed, 0, "2026-04-01-02-00-00", "2026-04-30-03-00-00"},
+        {SameMonthAcrossYearEnd, 0, "2025-04-27-02-00-00", "2026-04-05-03-00-00"},
+        {SameMonthAcrossYearEnd, 1, "2026-04-26-02-00-00", "2027-04-04-03-00-00"},
+    };
+    for (const SameMonthCase& c : same_month) {
+        ASSERT_TRUE(c.zone().GetDayLightRangeTime(2026, start, end, c.next));
+        EXPECT_EQ(Text(start), c.start) << c.next;
+        EXPECT_EQ(Text(end), c.end) << c.next;
+    }
+    // An empty period (the start where the end falls in standard time) stays
+    // inside the year.
+    CZoneInfo empty = SameMonth();
+    empty.m_stEndRule = Rule(1, 4, 1, 7, 0, 3);
+    ASSERT_TRUE(empty.GetDayLightRangeTime(2026, start, end, 0));
+    EXPECT_EQ(Text(start), "2026-04-05-02-00-00");
+    EXPECT_EQ(Text(end), "2026-04-05-03-00-00");
 
     CZoneInfo bad = ZoneA();
     bad.m_stEndRule.iRuleType = 7;
@@ -183,7 +254,39 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"B_december", ZoneB, DateTime(2026, 12, 24, 12, 0, 0),
                        "2026-12-24-13-00-00"},
         ConversionCase{"B_new_year", ZoneB, DateTime(2026, 12, 31, 23, 30, 0),
-                       "2027-01-01-00-30-00"}),
+                       "2027-01-01-00-30-00"},
+        ConversionCase{"same_month_july", SameMonth, DateTime(2026, 7, 1, 12, 0, 0),
+                       "2026-07-01-12-00-00"},
+        ConversionCase{"same_month_january", SameMonth, DateTime(2026, 1, 15, 12, 0, 0),
+                       "2026-01-15-12-00-00"},
+        ConversionCase{"same_month_before_start", SameMonth, DateTime(2026, 4, 5, 1, 59, 59),
+                       "2026-04-05-01-59-59"},
+        ConversionCase{"same_month_start", SameMonth, DateTime(2026, 4, 5, 2, 0, 0),
+                       "2026-04-05-03-00-00"},
+        ConversionCase{"same_month_before_end", SameMonth, DateTime(2026, 4, 26, 1, 59, 59),
+                       "2026-04-26-02-59-59"},
+        ConversionCase{"same_month_end", SameMonth, DateTime(2026, 4, 26, 2, 0, 0),
+                       "2026-04-26-02-00-00"},
+        ConversionCase{"same_month_fixed_inside", SameMonthFixed, DateTime(2026, 4, 29, 12, 0, 0),
+                       "2026-04-29-13-00-00"},
+        ConversionCase{"same_month_fixed_may", SameMonthFixed, DateTime(2026, 5, 1, 12, 0, 0),
+                       "2026-05-01-12-00-00"},
+        ConversionCase{"same_month_across_june", SameMonthAcrossYearEnd,
+                       DateTime(2026, 6, 1, 12, 0, 0), "2026-06-01-13-00-00"},
+        ConversionCase{"same_month_across_mid_april", SameMonthAcrossYearEnd,
+                       DateTime(2026, 4, 15, 12, 0, 0), "2026-04-15-12-00-00"},
+        ConversionCase{"negative_winter", NegativeDst, DateTime(2026, 1, 15, 12, 0, 0),
+                       "2026-01-15-11-00-00"},
+        ConversionCase{"negative_summer", NegativeDst, DateTime(2026, 7, 1, 12, 0, 0),
+                       "2026-07-01-12-00-00"},
+        ConversionCase{"negative_before_start", NegativeDst, DateTime(2026, 10, 25, 1, 59, 59),
+                       "2026-10-25-01-59-59"},
+        ConversionCase{"negative_start", NegativeDst, DateTime(2026, 10, 25, 2, 0, 0),
+                       "2026-10-25-01-00-00"},
+        ConversionCase{"negative_before_end", NegativeDst, DateTime(2026, 3, 29, 1, 59, 59),
+                       "2026-03-29-00-59-59"},
+        ConversionCase{"negative_end", NegativeDst, DateTime(2026, 3, 29, 2, 0, 0),
+                       "2026-03-29-02-00-00"}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -217,7 +320,38 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"B_repeated_dst", ZoneB, DateTime(2026, 4, 5, 2, 30, 0, 1),
                        "2026-04-05-01-30-00"},
         ConversionCase{"B_missing", ZoneB, DateTime(2026, 10, 4, 2, 30, 0, 1),
-                       "2026-10-04-02-30-00"}),
+                       "2026-10-04-02-30-00"},
+        ConversionCase{"same_month_july", SameMonth, DateTime(2026, 7, 1, 13, 0, 0, 1),
+                       "2026-07-01-13-00-00"},
+        ConversionCase{"same_month_inside", SameMonth, DateTime(2026, 4, 12, 13, 0, 0),
+                       "2026-04-12-12-00-00"},
+        ConversionCase{"same_month_repeated_std", SameMonth, DateTime(2026, 4, 26, 2, 30, 0, 0),
+                       "2026-04-26-02-30-00"},
+        ConversionCase{"same_month_repeated_dst", SameMonth, DateTime(2026, 4, 26, 2, 30, 0, 1),
+                       "2026-04-26-01-30-00"},
+        ConversionCase{"same_month_fixed_march", SameMonthFixed, DateTime(2026, 3, 31, 13, 0, 0),
+                       "2026-03-31-13-00-00"},
+        ConversionCase{"negative_winter", NegativeDst, DateTime(2026, 1, 15, 11, 0, 0),
+                       "2026-01-15-12-00-00"},
+        ConversionCase{"negative_summer", NegativeDst, DateTime(2026, 7, 1, 12, 0, 0, 1),
+                       "2026-07-01-12-00-00"},
+        // The repeated hour comes at the start: 01:00 to 02:00 on the last
+        // Sunday of October is standard time unless the caller marks it.
+        ConversionCase{"negative_repeated_std", NegativeDst, DateTime(2026, 10, 25, 1, 30, 0, 0),
+                       "2026-10-25-01-30-00"},
+        ConversionCase{"negative_repeated_dst", NegativeDst, DateTime(2026, 10, 25, 1, 30, 0, 1),
+                       "2026-10-25-02-30-00"},
+        ConversionCase{"negative_repeated_begins", NegativeDst, DateTime(2026, 10, 25, 1, 0, 0, 0),
+                       "2026-10-25-01-00-00"},
+        ConversionCase{"negative_after_repeated", NegativeDst, DateTime(2026, 10, 25, 2, 0, 0, 0),
+                       "2026-10-25-03-00-00"},
+        ConversionCase{"negative_before_repeated", NegativeDst,
+                       DateTime(2026, 10, 25, 0, 59, 59, 1), "2026-10-25-00-59-59"},
+        // The missing hour comes at the end and reads as standard time.
+        ConversionCase{"negative_missing", NegativeDst, DateTime(2026, 3, 29, 1, 30, 0, 1),
+                       "2026-03-29-01-30-00"},
+        ConversionCase{"negative_before_missing", NegativeDst, DateTime(2026, 3, 29, 0, 59, 59, 0),
+                       "2026-03-29-01-59-59"}),
     CaseName);
 
 TEST(ZoneConversion, WithoutDstCopiesEveryField) {

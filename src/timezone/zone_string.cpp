@@ -195,18 +195,22 @@ class ZoneTextReader {
 constexpr const char* kWeekPrefix = "NORVTZoneImpl::getdstWeekParam";
 constexpr const char* kDateWeekPrefix = "COskCommDBInternal::GetDSTDateWeekParam";
 
-// Reads one rule from the remainder R that starts at its date: the date up to
-// the next ';', then the time up to the one after. Returns false when a check
-// fails; q is the position of the ';' after the time in the final R (kNotFound
-// when there is none).
-bool ReadRule(const ZoneTextReader& reader, char type_char, std::string_view& rest,
-              _NORVDaylightTimeRule& rule, int& q) {
-    // Each rule starts from fresh values, so a rejected date leaves zeros
-    // rather than the other rule's date.
+// The date fields the piece parsers write. One set serves both rules, so a
+// date a parser rejects leaves what the previous date put there (0 for the
+// start rule).
+struct DateScratch {
     long month = 0;
     long day = 0;
     long week = 0;
     long day_of_week = 0;
+};
+
+// Reads one rule from the remainder R that starts at its date: the date up to
+// the next ';', then the time up to the one after. Returns false when a check
+// fails; q is the position of the ';' after the time in the final R (kNotFound
+// when there is none).
+bool ReadRule(const ZoneTextReader& reader, char type_char, DateScratch& d, std::string_view& rest,
+              _NORVDaylightTimeRule& rule, int& q) {
     const int p = Find(rest, ";");
     if (!reader.Check(rest, 0, p)) {
         return false;
@@ -215,24 +219,24 @@ bool ReadRule(const ZoneTextReader& reader, char type_char, std::string_view& re
     const int type = LeadingInt(std::string_view(&type_char, 1));
     switch (type) {
         case 0:
-            reader.Date(date, month, day);
+            reader.Date(date, d.month, d.day);
             break;
         case 1:
-            reader.WeekDate(date, kWeekPrefix, month, day, week, day_of_week);
+            reader.WeekDate(date, kWeekPrefix, d.month, d.day, d.week, d.day_of_week);
             break;
         case 2:
-            reader.WeekDate(date, kDateWeekPrefix, month, day, week, day_of_week);
+            reader.WeekDate(date, kDateWeekPrefix, d.month, d.day, d.week, d.day_of_week);
             break;
         default:
             break;
     }
     rule.iRuleType = type >= 0 && type <= 2 ? type : 0;
     if (type == 1 || type == 2) {
-        rule.iWeek = static_cast<int>(week);
-        rule.iDayOfWeek = static_cast<int>(day_of_week);
+        rule.iWeek = static_cast<int>(d.week);
+        rule.iDayOfWeek = static_cast<int>(d.day_of_week);
     }
-    rule.iMonth = static_cast<int>(month);
-    rule.iDay = static_cast<int>(day);
+    rule.iMonth = static_cast<int>(d.month);
+    rule.iDay = static_cast<int>(d.day);
 
     if (!reader.Check(rest, p + 1, -1)) {
         return false;
@@ -280,7 +284,8 @@ void ReadZone(const ZoneTextReader& reader, exam::CDebugKit& kit, std::string_vi
     const char start_type = rest[static_cast<std::size_t>(p) + 1];
     rest = Piece(rest, p + 3);
     int q = kNotFound;
-    if (!ReadRule(reader, start_type, rest, zone.m_stStartRule, q)) {
+    DateScratch date_fields;
+    if (!ReadRule(reader, start_type, date_fields, rest, zone.m_stStartRule, q)) {
         return;
     }
 
@@ -293,7 +298,7 @@ void ReadZone(const ZoneTextReader& reader, exam::CDebugKit& kit, std::string_vi
         return;
     }
     rest = Piece(rest, 2);
-    if (!ReadRule(reader, end_type, rest, zone.m_stEndRule, q)) {
+    if (!ReadRule(reader, end_type, date_fields, rest, zone.m_stEndRule, q)) {
         return;
     }
 
@@ -316,13 +321,6 @@ namespace commdb {
 CZoneInfo ReadZoneString(exam::CDebugKit& kit, std::string_view text) {
     CZoneInfo zone;
     ReadZone(ZoneTextReader(kit), kit, text, zone);
-    if (!zone.CheckSelfValid()) {
-        kit.RunLog(1, "MakeString2Zone(%s): invalid DST rule, zone kept without DST.",
-                   std::string(text).c_str());
-        zone.m_nDSTOffset = 0;
-        zone.m_stStartRule = _NORVDaylightTimeRule();
-        zone.m_stEndRule = _NORVDaylightTimeRule();
-    }
     return zone;
 }
 

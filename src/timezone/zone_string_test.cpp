@@ -165,6 +165,15 @@ TEST_F(ZoneStrings, WriterTextsAndRoundTrips) {
          "OnOrAfter;GMT-03:00;2;3/8/0/7;02:00:00;2;11/1/0/7;02:10:05;+00:30"},
         {{"Backward", 60, -60, kMarchLastSunday, kOctoberLastSunday},
          "Backward;GMT+01:00;1;3/0/-1/7;02:00:00;1;10/0/-1/7;03:00:00;-01:00"},
+        // Inside the reader's ranges though past CZoneInfo's own: week 5, hour
+        // 25, 31 April, a weekday on or after 28 March, a week far out.
+        {{"Week5", 60, 60, RuleFields{3, 0, 2, 0, 0, 5, 7, 1},
+          RuleFields{10, 0, 25, 0, 0, 5, 7, 1}},
+         "Week5;GMT+01:00;1;3/0/5/7;02:00:00;1;10/0/5/7;25:00:00;+01:00"},
+        {{"Past", 60, 60, RuleFields{4, 31, 2, 0, 0, 0, 0, 0}, RuleFields{3, 28, 3, 0, 0, 0, 7, 2}},
+         "Past;GMT+01:00;0;4/31;02:00:00;2;3/28/0/7;03:00:00;+01:00"},
+        {{"FarWeek", 60, 60, RuleFields{3, 31, 2, 0, 0, 999999, 7, 2}, kOctoberLastSunday},
+         "FarWeek;GMT+01:00;2;3/31/999999/7;02:00:00;1;10/0/-1/7;03:00:00;+01:00"},
         // An absent DST offset counts as 0.
         {{"NoOffset", 60, {}, kMarchLastSunday, kOctoberLastSunday},
          "NoOffset;GMT+01:00;1;3/0/-1/7;02:00:00;1;10/0/-1/7;03:00:00;+00:00"},
@@ -192,9 +201,10 @@ TEST_F(ZoneStrings, WhereWriterAndReaderDisagree) {
     const std::string text =
         Write({"Seven", 60, 60, RuleFields{3, 0, 2, 0, 0, -1, 7, 7}, kOctoberLastSunday});
     EXPECT_EQ(text, "Seven;GMT+01:00;02:00:00;1;10/0/-1/7;03:00:00;+01:00");
-    const CZoneInfo read = Read(text);
-    EXPECT_EQ(read.m_nGMTOffset, 60);
-    EXPECT_EQ(read.m_nDSTOffset, 0);
+    // Type '0' and date ":00:00" (rejected), time "1"; then type '1' and
+    // date "/0/-1/7" (rejected: month 0), time 03:00:00; DST offset as written.
+    ExpectZone(Read(text), Zone("Seven", 60, 60, Rule(0, 0, 0, 0, 0, 1), Rule(1, 0, 0, 0, 0, 3)),
+               text);
 }
 
 TEST_F(ZoneStrings, MalformedTexts) {
@@ -217,23 +227,27 @@ TEST_F(ZoneStrings, MalformedTexts) {
         {"Zone;GMT+99:00", Zone("Zone", 5940), nullptr},
         {"Zone;GMT-99:00", Zone("Zone", -5940), nullptr},
         {"Zone;GMT+99999999999:00", Zone("Zone", 2147483647), nullptr},
-        // Rule dates the week parsers reject leave fresh zeros, which are no
-        // valid rule: the zone keeps no DST.
-        {"Zone;GMT+01:00;1;13/1/2/7;02:00:00;1;10/0/-1/7;03:00:00;+01:00", Zone("Zone", 60),
+        // A start date the week parsers reject keeps the zeros the fields
+        // start from; the rest reads on.
+        {"Zone;GMT+01:00;1;13/1/2/7;02:00:00;1;10/0/-1/7;03:00:00;+01:00",
+         Zone("Zone", 60, 60, Rule(1, 0, 0, 0, 0, 2), october),
          "NORVTZoneImpl::getdstWeekParam month:13/1/2/7 error! not find enough slash"},
-        {"Zone;GMT+01:00;1;3/32/2/7;02:00:00;1;10/0/-1/7;03:00:00;+01:00", Zone("Zone", 60),
+        {"Zone;GMT+01:00;1;3/32/2/7;02:00:00;1;10/0/-1/7;03:00:00;+01:00",
+         Zone("Zone", 60, 60, Rule(1, 0, 0, 0, 0, 2), october),
          "NORVTZoneImpl::getdstWeekParam day:3/32/2/7 error! not find enough slash"},
-        {"Zone;GMT+01:00;2;3/1/2/8;02:00:00;1;10/0/-1/7;03:00:00;+01:00", Zone("Zone", 60),
+        {"Zone;GMT+01:00;2;3/1/2/8;02:00:00;1;10/0/-1/7;03:00:00;+01:00",
+         Zone("Zone", 60, 60, Rule(2, 0, 0, 0, 0, 2), october),
          "COskCommDBInternal::GetDSTDateWeekParam day of week :3/1/2/8 error! not find enough "
          "slash"},
-        {"Zone;GMT+01:00;1;3/1/7;02:00:00;1;10/0/-1/7;03:00:00;+01:00", Zone("Zone", 60),
+        {"Zone;GMT+01:00;1;3/1/7;02:00:00;1;10/0/-1/7;03:00:00;+01:00",
+         Zone("Zone", 60, 60, Rule(1, 0, 0, 0, 0, 2), october),
          "NORVTZoneImpl::getdstWeekParam week:3/1/7 error! not find enough slash"},
-        // A week the parser takes but no rule allows.
-        {"Zone;GMT+01:00;1;3/1/999999/7;02:00:00;1;10/0/-1/7;03:00:00;+01:00", Zone("Zone", 60),
-         "invalid DST rule, zone kept without DST"},
-        // A rejected end date does not take the start rule's date.
+        // A rejected end date keeps the start rule's date fields.
+        {"Zone;GMT+01:00;1;3/0/-1/7;02:00:00;1;10/0/-1/8;03:00:00;+01:00",
+         Zone("Zone", 60, 60, march, Rule(1, 3, -1, 7, 0, 3)),
+         "NORVTZoneImpl::getdstWeekParam day of week :10/0/-1/8 error! not find enough slash"},
         {"Zone;GMT+01:00;1;3/0/-1/7;02:00:00;0;1025;03:00:00;+01:00",
-         Zone("Zone", 60, 60, march, Rule(0, 0, 0, 0, 0, 3)),
+         Zone("Zone", 60, 60, march, Rule(0, 3, 0, 0, 0, 3)),
          "NORVTZoneImpl::getDSTDate, starttime is :1025, not find colon!"},
         {"Zone;GMT+01:00;0;12/31;02:00:00;0;0/31;01:02:03:04;+01:00",
          Zone("Zone", 60, 60, Rule(0, 12, 0, 0, 31, 2), Rule(0, 0, 0, 0, 31, 1, 2, 3)),
@@ -244,7 +258,7 @@ TEST_F(ZoneStrings, MalformedTexts) {
         {"Zone;GMT+01:00;1", Zone("Zone", 60),
          "CheckSubString(GMT+01:00;1) Failed! iPara1 = 12, iPara2=-1"},
         {"Zone;GMT+01:00" + rules + ";", Zone("Zone", 60, 0, march, october), nullptr},
-        // A rule type 7: no date parser; the rule keeps fresh zeros.
+        // A rule type 7: no date parser; the rule keeps the zeros.
         {"Zone;GMT+01:00;7;3/0/-1/7;02:00:00;1;10/0/-1/7;03:00:00;+01:00",
          Zone("Zone", 60, 60, Rule(0, 0, 0, 0, 0, 2), october), nullptr},
         // The name ends at its first ';'; the rest reads as broken rules.

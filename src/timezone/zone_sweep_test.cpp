@@ -27,6 +27,7 @@ struct SweepZone {
     int dst_offset;
     _NORVDaylightTimeRule start;
     _NORVDaylightTimeRule end;
+    bool valid = true;  // whether the rules are in CZoneInfo's documented ranges
 };
 
 // glibc's POSIX rules: Mm.w.d is type 1 (w 5 = last, d 0 = Sunday); "on or
@@ -42,6 +43,15 @@ const SweepZone kZones[] = {
      Rule(1, 4, 1, 7, 0, 2)},
     {"<-03>3<-02>,M3.2.0/24,M11.1.0/24", -180, 60, Rule(2, 3, 0, 7, 8, 24),
      Rule(2, 11, 0, 7, 1, 24)},
+    // Daylight time that starts and ends in one month.
+    {"<+02>-2<+03>,M4.1.0/2,M4.5.0/3", 120, 60, Rule(1, 4, 1, 7, 0, 2), Rule(1, 4, -1, 7, 0, 3)},
+    {"<+02>-2<+03>,J91/2,J120/3", 120, 60, Rule(0, 4, 0, 0, 1, 2), Rule(0, 4, 0, 0, 30, 3)},
+    // "Daylight" time one hour behind standard time, in winter.
+    {"IST-1GMT0,M10.5.0,M3.5.0/1", 60, -60, Rule(1, 10, -1, 7, 0, 2), Rule(1, 3, -1, 7, 0, 1)},
+    // Fields past the documented ranges roll over as glibc reads them: hour
+    // 25 and 31 April (1 May, day 121).
+    {"<+01>-1<+02>,M3.5.0/25,J121/3", 60, 60, Rule(1, 3, -1, 7, 0, 25), Rule(0, 4, 0, 0, 31, 3),
+     false},
 };
 
 // glibc computes POSIX rules only from 1971 on.
@@ -97,11 +107,18 @@ class ZoneSweep : public testing::Test {
         zone_.m_nDSTOffset = it->dst_offset;
         zone_.m_stStartRule = it->start;
         zone_.m_stEndRule = it->end;
-        ASSERT_TRUE(zone_.CheckSelfValid());
-        // The TZ string and the zone must agree on the offsets themselves.
-        ASSERT_EQ(Local(Timegm({2026, 1, 1, 0, 0, 0, 0, 0, 0})).tm_gmtoff +
-                      Local(Timegm({2026, 7, 1, 0, 0, 0, 0, 0, 0})).tm_gmtoff,
-                  (2 * zone_.m_nGMTOffset + zone_.m_nDSTOffset) * 60);
+        ASSERT_EQ(zone_.CheckSelfValid(), it->valid);
+        // The TZ string and the zone must agree on the offsets themselves:
+        // mid-month samples of one year meet both.
+        bool seen[2] = {false, false};
+        for (int month = 1; month <= 12; ++month) {
+            const std::tm local = Local(Timegm({2026, month, 15, 0, 0, 0, 0, 0, 0}));
+            const bool dst = local.tm_isdst > 0;
+            seen[dst] = true;
+            ASSERT_EQ(local.tm_gmtoff, (zone_.m_nGMTOffset + (dst ? zone_.m_nDSTOffset : 0)) * 60)
+                << "month " << month;
+        }
+        ASSERT_TRUE(seen[0] && seen[1]);
     }
 
     std::int64_t StandardSeconds() const { return std::int64_t{zone_.m_nGMTOffset} * 60; }

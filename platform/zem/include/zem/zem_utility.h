@@ -73,10 +73,12 @@ class ZEMUtility {
 
     // Runs command through the shell (popen) with mode "r" and replaces lines
     // with its output lines, without their line ends. True when the command
-    // ran and exited with status 0; false, lines empty, for a null command or
-    // mode, a mode other than "r", a command that cannot be started or one
-    // that exits otherwise. The command runs as given: callers pass only
-    // commands of their own. Safe from any thread.
+    // ran, whatever its exit status or a signal that ended it; false, lines
+    // empty, for a null command or mode, a mode other than "r", or a command
+    // that cannot be run: no pipe or shell, or the shell's 126 or 127 (not
+    // executable, not found), which a command that exits so itself is taken
+    // for too. The command runs as given: callers pass only commands of
+    // their own. Safe from any thread.
     static bool ZEMGetExecResult(const char* command, const char* mode,
                                  std::list<std::string>& lines);
 
