@@ -6,9 +6,10 @@
 // - GetNodesBySubmapIDRecursive from the top of a map of 100 000 objects
 //   (10 000 submaps, 90 000 nodes): the loader, the id table of 10 000 parent
 //   ids, the node read.
-// The baseline only runs the statements (streamed on PostgreSQL, as the kit
-// reads) and keeps the columns; what the facade adds (records, end and id
-// conversions, the tree walk) is the difference.
+// The links are also read raw into the facade's records (the end conversions
+// kept in both). The baseline otherwise only runs the statements (streamed on
+// PostgreSQL, as the kit reads) and keeps the columns; what the facade adds
+// (records, end and id conversions, the tree walk) is the difference.
 #include <benchmark/benchmark.h>
 
 #include <libpq-fe.h>
@@ -20,6 +21,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_backend.h"
@@ -371,6 +373,60 @@ void BM_Links_RawSqlite(benchmark::State& state) {
     RawLinks(state, raw, Dialect::kSqlite);
 }
 
+// The same rows into the facade's records, converted the plain way (an end
+// of type 1 is a submap id, else the FDN's node id): what the facade must do
+// besides reading, kept in both.
+std::string EndId(int type, std::string_view fdn, int id) {
+    if (type == 1) {
+        return "S" + std::to_string(id);
+    }
+    const std::size_t slash = fdn.find('/');
+    return std::string(slash == std::string_view::npos ? fdn : fdn.substr(slash + 1));
+}
+
+void BM_Links_RawSqliteRecords(benchmark::State& state) {
+    sqlite3* raw = commdb::bench::RawSqliteSession(Backend("sqlite").db->info().serviceName,
+                                                   {"topodb", "zemdb"});
+    const std::string sql = Sql(kLinkSql, Dialect::kSqlite);
+    for (auto _ : state) {
+        std::list<LinkStruct> links;
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const auto i = [&](int c) { return sqlite3_column_int(stmt, c); };
+            const auto t = [&](int c) {
+                const unsigned char* text = sqlite3_column_text(stmt, c);
+                return std::string_view(text == nullptr ? "" : reinterpret_cast<const char*>(text),
+                                        static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)));
+            };
+            LinkStruct& link = links.emplace_back();
+            link.strLinkID.assign(t(0));
+            link.strLabel.assign(t(1));
+            link.usLinkType = static_cast<unsigned short>(i(2));
+            link.usLeftObjType = static_cast<unsigned short>(i(3));
+            link.usRightObjType = static_cast<unsigned short>(i(4));
+            link.strLeftObjID = EndId(i(3), t(7), i(5));
+            link.strRightObjID = EndId(i(4), t(8), i(6));
+            link.strComment.assign(t(9));
+            link.iViewID = i(10);
+            link.iLineWidth = i(11);
+            link.iLineType = i(12);
+            link.iDirection = i(13);
+            link.iObjID = i(14);
+            link.iLinkClass = i(15);
+            link.iLinkPID = i(16) == 0 ? 1 : i(16);
+            link.usAppProcID = static_cast<unsigned short>(link.iLinkPID);
+        }
+        sqlite3_finalize(stmt);
+        if (links.size() != static_cast<std::size_t>(kLinks)) {
+            state.SkipWithError("wrong row count");
+            break;
+        }
+    }
+    sqlite3_close(raw);
+    state.SetItemsProcessed(state.iterations() * kLinks);
+}
+
 void BM_Links_RawPostgres(benchmark::State& state) {
     if (Skip(state, "postgresql")) {
         return;
@@ -515,6 +571,7 @@ void BM_Walk_RawPostgres(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(BM_Links_Facade, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Links_RawSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Links_RawSqliteRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LinkAttr_Facade, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkAttr_RawSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Walk_Facade, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond);
