@@ -17,5 +17,7 @@ if(COMMDB_BUILD_BENCHMARKS)
 endif()
 
 find_program(ESNACC_EXECUTABLE esnacc REQUIRED)
-find_library(ESNACC_CXX_LIBRARY cxxasn1 REQUIRED)
-find_path(ESNACC_CXX_INCLUDE_DIR asn-incl.h PATHS /usr/include/cxx-lib/inc NO_DEFAULT_PATH REQUIRED)
+# The ASN.1 runtime: the generated record headers include its headers, so it is
+# part of the installed interface too (commdbConfig.cmake and commdb.pc find it
+# the same way).
+pkg_check_modules(ESNACCXX REQUIRED IMPORTED_TARGET libesnaccxx)

@@ -14,7 +14,10 @@ if(TARGET commdb)
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/commdb)
 
   # The pkg-config file is written at install time: only then is the prefix known.
+  list(TRANSFORM ESNACCXX_INCLUDE_DIRS PREPEND "-isystem " OUTPUT_VARIABLE _commdb_system_cflags)
+  list(JOIN _commdb_system_cflags " " _commdb_system_cflags)
   install(CODE "
+    set(COMMDB_PC_SYSTEM_CFLAGS \"${_commdb_system_cflags}\")
     set(COMMDB_PC_TEMPLATE \"${PROJECT_SOURCE_DIR}/cmake/commdb.pc.in\")
     set(COMMDB_PC_OUTPUT \"${PROJECT_BINARY_DIR}/commdb.pc\")
     set(COMMDB_PC_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")

@@ -4,6 +4,10 @@ add_library(commdb_warnings INTERFACE)
 target_compile_options(commdb_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wnon-virtual-dtor
   -Woverloaded-virtual -Wformat=2)
+# Source positions in log lines (__FILE__) name files relative to the source
+# tree, not where the build machine kept it.
+target_compile_options(commdb_warnings INTERFACE
+  -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 if(COMMDB_WERROR)
   target_compile_options(commdb_warnings INTERFACE -Werror)
 endif()

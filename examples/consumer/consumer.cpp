@@ -1,18 +1,54 @@
 // A consumer of the installed library: for each device id on the command
 // line, the device's name and management address through the facade, and the
-// address as a COskIP value. The database is the one COMMDB_CONFIG names.
+// address as a COskIP value; then a zone record through the members that take
+// the ASN.1 record and the CORBA string. The database is the one COMMDB_CONFIG
+// names. With --unseal, the clear text of a stored secret instead.
 //
 //   consumer DEVID...
+//   consumer --unseal STORED
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
+#include "asn1/commdb.h"
+#include "corba/string_manager.h"
 #include "osk_commdb_engine.h"
 #include "osk_ip.h"
+#include "zem/zem_utility.h"
+
+namespace {
+
+// CET as an ASN.1 zone record, its zone string, and the zone read back.
+int PrintZoneString(COskCommDBEngine& db) {
+    SNACC::AsnEmsIfZoneInfo record;
+    record.gmtOffset = 60;
+    record.zoneName = new SNACC::AsnOcts("CET");  // the record owns it
+    const TAO::String_Manager_T<char> text = db.MakeZone2String(record);
+    if (text.in() == nullptr) {
+        std::cout << "zone string: none\n";
+        return 1;
+    }
+    const CZoneInfo zone = db.MakeString2Zone(text);
+    std::cout << "zone string of CET: \"" << text.in() << "\", read back: " << zone.m_strZoneName
+              << " UTC+" << zone.m_nGMTOffset << " min\n";
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--unseal") == 0) {
+        std::string clear;
+        if (ZEMUtility::DecryptPasswdEx(argv[2], clear) != 0) {
+            std::cerr << "consumer: the stored text does not open with the configured key\n";
+            return 1;
+        }
+        std::cout << clear << '\n';
+        return 0;
+    }
     if (argc < 2) {
-        std::cerr << "usage: consumer DEVID...\n";
+        std::cerr << "usage: consumer DEVID... | consumer --unseal STORED\n";
         return 2;
     }
     COskCommDBEngine* db = COskCommDBEngine::Instance("Consumer");
@@ -43,6 +79,9 @@ int main(int argc, char** argv) {
             status = 1;
         }
         std::cout << '\n';
+    }
+    if (PrintZoneString(*db) != 0) {
+        status = 1;
     }
     COskCommDBEngine::Destroy();
     return status;

@@ -1,19 +1,39 @@
-// The quickstart: builds a small sample management database on SQLite, points
-// the library at it through a configuration file, and prints what the facade
-// answers about a few of its devices, the map of its main view and one
-// device's time zone.
+// The quickstart: builds a small sample management database, points the
+// library at it through a configuration file, and prints what the facade
+// answers about a few of its devices, the map of its main view, one resource's
+// attributes and one device's time zone.
 //
 //   quickstart [directory]
+//       the sample as SQLite files in the directory
+//   quickstart --postgresql HOST[:PORT] DATABASE ADMIN [--reader ROLE]
+//              [--reader-service HOST[:PORT]] [directory]
+//       the sample loaded into a PostgreSQL database (made, with C collation,
+//       when missing) as the role ADMIN: the schemas zemdb and topodb, and a
+//       login role ROLE (default commdb_reader) that may only read them and
+//       make session tables (a role of that name that exists already gets
+//       the grants and a new password). Its password goes into an owner-only
+//       file in the directory, which the configuration names; the library
+//       then reads as that role, through --reader-service when it must
+//       connect elsewhere than ADMIN did (e.g. over TCP while ADMIN used the
+//       socket).
 //
-// The sample goes into the directory (made when missing; it must not hold a
-// sample already) or into a fresh one under $TMPDIR or /tmp. It is kept, with
-// the configuration and the library's log, for a look afterwards.
+// The directory is made when missing (it must not hold a sample already), or
+// a fresh one under $TMPDIR or /tmp. It is kept, with the configuration and
+// the library's log, for a look afterwards. ADMIN's own password, when the
+// server asks for one, comes from PGPASSWORD or ~/.pgpass, as for psql.
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef COMMDB_QUICKSTART_WITH_POSTGRESQL
+#include <libpq-fe.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -26,6 +46,7 @@
 
 #include "norv_time.h"
 #include "osk_commdb_engine.h"
+#include "res_struct.h"
 #include "rwdb/rwdb.h"
 #include "rwdb/script.h"
 #include "sample_sql.h"
@@ -37,10 +58,52 @@ namespace {
 
 const char* const kDatabases[] = {"zemdb", "topodb"};
 
+struct Options {
+    bool postgresql = false;
+    std::string service;  // PostgreSQL: where ADMIN connects
+    std::string database;
+    std::string admin;
+    std::string reader = "commdb_reader";
+    std::string reader_service;  // where the library connects; service when empty
+    std::string directory;       // empty: a fresh temporary one
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    std::vector<std::string> rest;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--postgresql" && i + 3 < argc) {
+            options.postgresql = true;
+            options.service = argv[++i];
+            options.database = argv[++i];
+            options.admin = argv[++i];
+        } else if (arg == "--reader" && has_value) {
+            options.reader = argv[++i];
+        } else if (arg == "--reader-service" && has_value) {
+            options.reader_service = argv[++i];
+        } else if (!arg.empty() && arg[0] == '-') {
+            return false;
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    const bool named =
+        !options.service.empty() && !options.database.empty() && !options.admin.empty();
+    if (rest.size() > 1 || (options.postgresql && !named)) {
+        return false;
+    }
+    if (options.reader_service.empty()) {
+        options.reader_service = options.service;
+    }
+    options.directory = rest.empty() ? "" : rest.front();
+    return true;
+}
+
 // The directory to build the sample in; empty (with a message) when unusable.
-std::string PrepareDirectory(int argc, char** argv) {
+std::string PrepareDirectory(const std::string& given) {
     std::error_code error;
-    if (argc < 2) {
+    if (given.empty()) {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/commdb-quickstart.XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) {
@@ -49,16 +112,16 @@ std::string PrepareDirectory(int argc, char** argv) {
         }
         return pattern;
     }
-    const fs::path dir = fs::absolute(argv[1], error);
+    const fs::path dir = fs::absolute(given, error);
     fs::create_directories(dir, error);
     if (error || !fs::is_directory(dir)) {
-        std::cerr << "quickstart: " << argv[1] << " is not a usable directory\n";
+        std::cerr << "quickstart: " << given << " is not a usable directory\n";
         return "";
     }
-    for (const char* name : kDatabases) {
-        if (fs::exists(dir / (std::string(name) + ".db"))) {
+    for (const char* name : {"zemdb.db", "topodb.db", "commdb.json"}) {
+        if (fs::exists(dir / name)) {
             std::cerr << "quickstart: " << dir.string() << " already holds " << name
-                      << ".db; give an empty directory\n";
+                      << "; give an empty directory\n";
             return "";
         }
     }
@@ -67,19 +130,13 @@ std::string PrepareDirectory(int argc, char** argv) {
 
 // The library reads this file at its first call: the sample as its zemdb
 // server, and a log file so that the table below stays readable.
-bool WriteConfiguration(const std::string& dir, const std::string& path) {
+bool WriteConfiguration(const std::string& dir, const nlohmann::json& server,
+                        const std::string& path) {
     const nlohmann::json config = {
         {"norv",
          {{"tm", {{"databaseparam", {{"tm_dbase", {{"dbname", "topodb"}}}}}}},
           {"zem", {{"databaseparam", {{"zem_dbase", {{"dbname", "zemdb"}}}}}}},
-          {"common",
-           {{"dbserver",
-             {{"zemdb",
-               {{"lib", "sqlite"},
-                {"serviceName", dir},
-                {"dbInfo", "zemdb"},
-                {"user", ""},
-                {"type", ""}}}}}}},
+          {"common", {{"dbserver", {{"zemdb", server}}}}},
           {"commdb", {{"log", {{"file", dir + "/commdb.log"}}}}}}}};
     std::ofstream out(path);
     out << config.dump(2) << '\n';
@@ -105,9 +162,8 @@ bool CreateDatabaseFiles(const std::string& dir) {
 }
 
 // Runs the schema and seed through the kit, which translates "zemdb..table"
-// into the attached database files.
-bool LoadSample(const std::string& dir) {
-    const RWDBDatabase database = RWDBManager::database("sqlite", dir, "", "", "zemdb");
+// into the attached database files or the schemas.
+bool LoadSample(const RWDBDatabase& database) {
     if (!database.isValid()) {
         std::cerr << "quickstart: cannot open the sample: " << database.status().message() << '\n';
         return false;
@@ -117,7 +173,7 @@ bool LoadSample(const std::string& dir) {
         std::cerr << "quickstart: no connection: " << connection.status().message() << '\n';
         return false;
     }
-    for (const char* script : {kZemdbSql, kTopodbSql, kSeedSql, kTopologySql}) {
+    for (const char* script : {kZemdbSql, kTopodbSql, kSeedSql, kTopologySql, kAttributesSql}) {
         for (const std::string& statement : rwdb::SplitScript(script)) {
             const RWDBResult result = connection.executeSql(statement);
             if (!result.status().isValid()) {
@@ -129,6 +185,218 @@ bool LoadSample(const std::string& dir) {
     }
     return true;
 }
+
+#ifdef COMMDB_QUICKSTART_WITH_POSTGRESQL
+
+// host and port of "host[:port]"; a socket directory may carry a port too.
+std::pair<std::string, std::string> SplitService(const std::string& service) {
+    const std::size_t colon = service.rfind(':');
+    if (colon == std::string::npos || colon + 1 == service.size() ||
+        service.find_first_not_of("0123456789", colon + 1) != std::string::npos) {
+        return {service, ""};
+    }
+    return {service.substr(0, colon), service.substr(colon + 1)};
+}
+
+// One libpq session as ADMIN, for what the kit does not do: databases, roles
+// and grants.
+class AdminSession {
+  public:
+    AdminSession(const Options& options, const std::string& database) {
+        const auto [host, port] = SplitService(options.service);
+        std::vector<const char*> keys = {"host", "user", "dbname"};
+        std::vector<const char*> values = {host.c_str(), options.admin.c_str(), database.c_str()};
+        if (!port.empty()) {
+            keys.push_back("port");
+            values.push_back(port.c_str());
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            error_ = PQerrorMessage(conn_);
+        } else {
+            PQsetNoticeReceiver(
+                conn_, [](void*, const PGresult*) {}, nullptr);
+        }
+    }
+    ~AdminSession() { PQfinish(conn_); }
+    AdminSession(const AdminSession&) = delete;
+    AdminSession& operator=(const AdminSession&) = delete;
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    PGconn* conn() const { return conn_; }
+
+    // Runs sql with its $1.. parameters; false (and error()) when it fails.
+    // value: the first column of the first row, "" when there is none.
+    bool Exec(const std::string& sql, const std::vector<std::string>& params = {},
+              std::string* value = nullptr) {
+        std::vector<const char*> texts;
+        for (const std::string& param : params) {
+            texts.push_back(param.c_str());
+        }
+        PGresult* result = PQexecParams(conn_, sql.c_str(), static_cast<int>(texts.size()), nullptr,
+                                        texts.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(result);
+        const bool done = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (!done) {
+            error_ = PQresultErrorMessage(result);
+        } else if (value != nullptr) {
+            *value = PQntuples(result) > 0 ? PQgetvalue(result, 0, 0) : "";
+        }
+        PQclear(result);
+        return done;
+    }
+    std::string Name(const std::string& name) const {
+        char* quoted = PQescapeIdentifier(conn_, name.c_str(), name.size());
+        const std::string text = quoted != nullptr ? quoted : "";
+        PQfreemem(quoted);
+        return text;
+    }
+
+  private:
+    PGconn* conn_ = nullptr;
+    std::string error_;
+};
+
+bool Fail(const std::string& what, const std::string& why) {
+    std::cerr << "quickstart: " << what << ": " << why << '\n';
+    return false;
+}
+
+// A fresh random password, as text.
+std::string NewPassword() {
+    unsigned char bytes[18];
+    std::ifstream random("/dev/urandom", std::ios::binary);
+    random.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    static const char kDigits[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_";
+    std::string password;
+    for (const unsigned char byte : bytes) {
+        password += kDigits[byte % 64];
+    }
+    return random ? password : "";
+}
+
+// The password alone, in a file only its owner may read or write.
+bool WritePasswordFile(const std::string& path, const std::string& password) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = ::fchmod(fd, 0600) == 0 && ::write(fd, password.data(), password.size()) ==
+                                                        static_cast<ssize_t>(password.size());
+    return ::close(fd) == 0 && written;
+}
+
+// The database (made when missing), the two schemas with the sample in them,
+// the reader role and its grants, and its password file.
+bool LoadPostgres(const Options& options, const std::string& password_file) {
+    {
+        AdminSession server(options, "postgres");
+        if (!server.ok()) {
+            return Fail("cannot connect as " + options.admin, server.error());
+        }
+        std::string exists;
+        if (!server.Exec("select 1 from pg_database where datname = $1", {options.database},
+                         &exists)) {
+            return Fail("cannot look for the database", server.error());
+        }
+        // C collation: names and DNs compare and sort by bytes.
+        if (exists.empty() &&
+            !server.Exec("create database " + server.Name(options.database) +
+                         " template template0 encoding 'UTF8' lc_collate 'C' lc_ctype 'C'")) {
+            return Fail("cannot create database " + options.database, server.error());
+        }
+    }
+    AdminSession admin(options, options.database);
+    if (!admin.ok()) {
+        return Fail("cannot connect to " + options.database, admin.error());
+    }
+    for (const char* schema : kDatabases) {
+        std::string exists;
+        if (!admin.Exec("select 1 from pg_namespace where nspname = $1", {schema}, &exists)) {
+            return Fail("cannot look for the schemas", admin.error());
+        }
+        if (!exists.empty()) {
+            return Fail(options.database + " already has a schema " + schema,
+                        "drop it (drop schema " + std::string(schema) +
+                            " cascade) or name another database");
+        }
+        if (!admin.Exec("create schema " + std::string(schema))) {
+            return Fail("cannot create schema " + std::string(schema), admin.error());
+        }
+    }
+    if (!LoadSample(RWDBManager::database("postgresql", options.service, options.admin, "",
+                                          options.database))) {
+        return false;
+    }
+
+    const std::string password = NewPassword();
+    char* verifier = password.empty() ? nullptr
+                                      : PQencryptPasswordConn(admin.conn(), password.c_str(),
+                                                              options.reader.c_str(), nullptr);
+    if (verifier == nullptr) {
+        return Fail("cannot make a password for " + options.reader, PQerrorMessage(admin.conn()));
+    }
+    char* literal = PQescapeLiteral(admin.conn(), verifier, std::strlen(verifier));
+    PQfreemem(verifier);
+    const std::string secret = literal != nullptr ? literal : "''";
+    PQfreemem(literal);
+    std::string super;
+    if (!admin.Exec("select rolsuper::text from pg_roles where rolname = $1", {options.reader},
+                    &super)) {
+        return Fail("cannot look for role " + options.reader, admin.error());
+    }
+    if (super == "true") {
+        return Fail(options.reader + " is a superuser", "name a role that may only read");
+    }
+    // Only the server's verifier of the password travels, never the password.
+    const std::string role = admin.Name(options.reader);
+    const std::string db = admin.Name(options.database);
+    const std::vector<std::string> statements = {
+        (super.empty() ? "create role " : "alter role ") + role + " login password " + secret,
+        // The library's statements are selects; long id lists go through
+        // session temporary tables, hence TEMPORARY.
+        "grant connect, temporary on database " + db + " to " + role,
+        "grant usage on schema zemdb, topodb to " + role,
+        "grant select on all tables in schema zemdb, topodb to " + role,
+        "alter default privileges in schema zemdb, topodb grant select on tables to " + role,
+    };
+    for (const std::string& statement : statements) {
+        if (!admin.Exec(statement)) {
+            return Fail("cannot set up role " + options.reader, admin.error());
+        }
+    }
+    if (!WritePasswordFile(password_file, password)) {
+        return Fail("cannot write " + password_file, std::strerror(errno));
+    }
+    return true;
+}
+
+// What a write as the reader gets: the server's refusal, first line.
+std::string WriteRefusal(const Options& options, const std::string& password_file) {
+    std::ifstream in(password_file);
+    std::string password;
+    std::getline(in, password);
+    const RWDBDatabase database = RWDBManager::database("postgresql", options.reader_service,
+                                                        options.reader, password, options.database);
+    const RWDBConnection connection = database.connection();
+    std::fill(password.begin(), password.end(), '\0');
+    if (!connection.isValid()) {
+        return "no connection: " + connection.status().message();
+    }
+    const RWDBResult result =
+        connection.executeSql("insert into zemdb..tbl_Resource (dn) values ('NE=99')");
+    if (result.status().isValid()) {
+        return "";
+    }
+    const std::string message = result.status().message();
+    return message.substr(0, message.find('\n'));
+}
+
+#endif  // COMMDB_QUICKSTART_WITH_POSTGRESQL
 
 // One cell: the answer, "-" for no row, or the negative result code.
 std::string Cell(int result, const std::string& value, bool& failed) {
@@ -235,6 +503,31 @@ bool PrintTopology(COskCommDBEngine& db) {
     return true;
 }
 
+// One resource with every attribute its definitions name. False when a member failed.
+bool PrintResource(COskCommDBEngine& db, int iid) {
+    std::map<int, SResAttrStatic> definitions;
+    std::map<int, _SResProperty> resources;
+    if (db.GetStaticAttrByResAttrGID({}, {}, definitions) < 0 ||
+        db.GetResByIID({iid}, {}, resources, 1) != 1) {
+        std::cout << "Resource " << iid << ": not read\n";
+        return false;
+    }
+    const _SResProperty& resource = resources.begin()->second;
+    std::cout << "Resource " << iid << " (GetResByIID, every attribute): " << resource.strDN << ", "
+              << definitions.size() << " attribute definitions\n";
+    // Stored attributes come in no particular order: by id, for a stable output.
+    std::vector<SResAttrValue> attrs(resource.lstAttr.begin(), resource.lstAttr.end());
+    std::stable_sort(attrs.begin(), attrs.end(),
+                     [](const auto& a, const auto& b) { return a.iAttrID < b.iAttrID; });
+    for (const SResAttrValue& attr : attrs) {
+        const auto definition = definitions.find(attr.iAttrID);
+        const std::string name =
+            definition == definitions.end() ? "?" : definition->second.strColumn2;
+        std::cout << "    " << attr.iAttrID << "  " << name << ": " << attr.strValue << '\n';
+    }
+    return true;
+}
+
 std::string DateTimeText(const _NORVSDateTime& t) {
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.iYear, t.iMonth, t.iDay,
@@ -291,27 +584,65 @@ bool PrintZone(COskCommDBEngine& db, unsigned int devid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string dir = PrepareDirectory(argc, argv);
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::cerr << "usage: quickstart [DIRECTORY]\n"
+                     "       quickstart --postgresql HOST[:PORT] DATABASE ADMIN [--reader ROLE]\n"
+                     "                  [--reader-service HOST[:PORT]] [DIRECTORY]\n";
+        return 2;
+    }
+#ifndef COMMDB_QUICKSTART_WITH_POSTGRESQL
+    if (options.postgresql) {
+        std::cerr << "quickstart: this build has no PostgreSQL backend\n";
+        return 2;
+    }
+#endif
+    const std::string dir = PrepareDirectory(options.directory);
     if (dir.empty()) {
         return 2;
     }
     // The settings are read at the library's first call, so this comes first.
     const std::string config = dir + "/commdb.json";
-    if (!WriteConfiguration(dir, config) || setenv("COMMDB_CONFIG", config.c_str(), 1) != 0) {
+    const std::string password_file = dir + "/db-password";
+    nlohmann::json server = {
+        {"lib", "sqlite"}, {"serviceName", dir}, {"dbInfo", "zemdb"}, {"user", ""}, {"type", ""}};
+    if (options.postgresql) {
+        server = {{"lib", "postgresql"},           {"serviceName", options.reader_service},
+                  {"dbInfo", options.database},    {"user", options.reader},
+                  {"passwordFile", password_file}, {"type", ""}};
+    }
+    if (!WriteConfiguration(dir, server, config) ||
+        setenv("COMMDB_CONFIG", config.c_str(), 1) != 0) {
         std::cerr << "quickstart: cannot write " << config << '\n';
         return 2;
     }
-    if (!CreateDatabaseFiles(dir) || !LoadSample(dir)) {
-        return 2;
+#ifdef COMMDB_QUICKSTART_WITH_POSTGRESQL
+    if (options.postgresql) {
+        if (!LoadPostgres(options, password_file)) {
+            return 2;
+        }
+        std::cout << "Sample management database: PostgreSQL database " << options.database
+                  << " at " << options.service << " (schemas zemdb, topodb)\n"
+                  << "Read as:                    role " << options.reader << " from "
+                  << options.reader_service << ", password in " << password_file << '\n';
     }
-    std::cout << "Sample management database: " << dir << " (zemdb.db, topodb.db)\n"
-              << "Configuration:              " << config << "\n\n"
+#endif
+    if (!options.postgresql) {
+        if (!CreateDatabaseFiles(dir) ||
+            !LoadSample(RWDBManager::database("sqlite", dir, "", "", "zemdb"))) {
+            return 2;
+        }
+        std::cout << "Sample management database: " << dir << " (zemdb.db, topodb.db)\n";
+    }
+    std::cout << "Configuration:              " << config << "\n\n"
               << "What COskCommDBEngine::Instance(\"Quickstart\") answers (- : no row):\n\n";
 
     COskCommDBEngine* db = COskCommDBEngine::Instance("Quickstart");
     bool ok = PrintDevices(*db, {1, 2, 3, 4, 5, 4294967295u});
     std::cout << '\n';
     ok = PrintTopology(*db) && ok;
+    std::cout << '\n';
+    ok = PrintResource(*db, 1001) && ok;
     std::cout << '\n';
     ok = PrintZone(*db, 1) && ok;
     COskCommDBEngine::Destroy();
@@ -323,7 +654,17 @@ int main(int argc, char** argv) {
     }
     std::cout << "Device 3's version text is \"7x\", not a number, so it names no catalogue "
                  "row;\ndevice 4 does not exist; device 5 has no attributes; 4294967295 is "
-                 "stored as -1.\nThe library's log is "
-              << dir << "/commdb.log\n";
+                 "stored as -1.\n";
+#ifdef COMMDB_QUICKSTART_WITH_POSTGRESQL
+    if (options.postgresql) {
+        const std::string refusal = WriteRefusal(options, password_file);
+        if (refusal.empty()) {
+            std::cout << "The role " << options.reader << " could write: it is not read-only!\n";
+            return 1;
+        }
+        std::cout << "A write as " << options.reader << " is refused (" << refusal << ").\n";
+    }
+#endif
+    std::cout << "The library's log is " << dir << "/commdb.log\n";
     return 0;
 }

@@ -265,6 +265,16 @@ void COskDBConnMgr::EndProbe(bool reached, const RWDBStatus& status) {
     }
 }
 
+RWDBConnection* COskDBConnMgr::LeaseAsLeftForTest() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty()) {
+        return nullptr;
+    }
+    Slot* slot = free_.back();
+    free_.pop_back();
+    return &slot->conn;
+}
+
 void COskDBConnMgr::Release(RWDBConnection* conn) {
     if (conn == nullptr) {
         return;
@@ -352,6 +362,8 @@ void COskDBEngine::DropTbl(const RWDBConnection& conn, const RWCString& table) {
 }
 
 void COskDBEngine::PrintRunLog(const RWDBStatus& status, const char* file, int line) {
-    EngineLog().RunLog(3, "%s: database status %d: %s (%s:%d)", module_.c_str(), status.errorCode(),
+    // The backend's own text (wrong password, no such database, refused) is
+    // the cause an operator looks for: an error, whatever the caller's level.
+    EngineLog().RunLog(1, "%s: database status %d: %s (%s:%d)", module_.c_str(), status.errorCode(),
                        status.message().c_str(), file, line);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "log/log_capture.h"
@@ -69,6 +70,24 @@ TEST_F(DebugKitTest, PrintfFormHasNoLengthLimit) {
     const std::string sql(10000, 'q');
     kit_.RunLog(3, "%s", sql.c_str());
     EXPECT_EQ(Only().text, sql);
+}
+
+TEST_F(DebugKitTest, TraceLinesThatReportAFailureAreErrors) {
+    const std::pair<const char*, Severity> cases[] = {
+        {"ERROR:InitCommonDB failed! m_poDBConnMgr is NULL!", Severity::kError},
+        {"Error when product ResourceID for convert instance", Severity::kError},
+        {"COskCommDBInternal::Instance() repeat _instance->InitEnv error.", Severity::kError},
+        {"COskCommDBInternal::GetZEMDBCfgInfo: fail to get zem db info", Severity::kError},
+        {"COskCommDBInternal::Instance() repeat _instance->InitEnv ok.", Severity::kInfo},
+        {"COskCommDBEngine::Destroy() after.", Severity::kInfo},
+    };
+    for (const auto& [text, severity] : cases) {
+        capture_.Clear();
+        NorvOutputString(text, 1, 1);
+        const CapturedLine line = Only();
+        EXPECT_EQ(line.text, text);
+        EXPECT_EQ(line.severity, severity) << text;
+    }
 }
 
 TEST_F(DebugKitTest, TraceCarriesItsOwnModule) {

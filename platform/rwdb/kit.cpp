@@ -564,6 +564,10 @@ RWDBBulkInserter RWDBTable::bulkInserter(const RWDBConnection& connection) const
                                       "bulk inserter: needs a named table of a database");
     } else if (!connection.isValid()) {
         inserter->status = rwdb::detail::NotConnected("bulk inserter: not connected");
+    } else if (state_->name.find('\0') != std::string::npos) {
+        // The backends name the table in a C string: it would end at the NUL.
+        inserter->status =
+            RWDBStatus(RWDBStatus::kRefused, "bulk inserter: a NUL byte in the table name");
     } else {
         inserter->connection = connection.impl();
         inserter->table = rwdb::TranslateTableName(state_->name, inserter->connection->dialect());

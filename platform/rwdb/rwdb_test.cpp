@@ -290,6 +290,12 @@ TEST_F(RwdbTest, NulBytesAreRefusedNotCut) {
     EXPECT_EQ(status.errorCode(), RWDBStatus::kRefused);
     EXPECT_NE(status.message().find("NUL"), std::string::npos) << status.message();
     EXPECT_EQ(Column("select v from #t"), std::vector<Cell>{"ab"});
+    // A table name is refused the same way: cut, it would name "#t".
+    texts[1] = "ef";
+    RWDBBulkInserter named = database_.table(std::string("#t\0x", 4)).bulkInserter(conn_);
+    named << texts;
+    EXPECT_EQ(named.execute(2).status().errorCode(), RWDBStatus::kRefused);
+    EXPECT_EQ(Column("select v from #t"), std::vector<Cell>{"ab"});
 }
 
 TEST_F(RwdbTest, ReaderConvertsColumnsAndNulls) {

@@ -81,7 +81,7 @@ int COskCommDBInternal::GetDevName(unsigned int devid, std::string& name) {
         *this, {"GetDevName() failure!", "GetDevName() error! "},
         [&] {
             return FormatSql("select label from %s where devid = %d and maintype = %d",
-                             GetFullName("tbl_Resource").c_str(), SqlInt(devid), kDevice);
+                             GetFullName("tbl_Resource"), SqlInt(devid), kDevice);
         },
         name);
 }
@@ -91,7 +91,7 @@ int COskCommDBInternal::GetDevTypeIDByDevID(unsigned int devid, unsigned short& 
         *this, "GetDevTypeIDByDevID() error! ", [&](RWDBConnection& conn, CommDBFrame& frame) {
             const std::string sql =
                 FormatSql("select subtype devtypeid from %s where devid = %d and maintype = %d",
-                          GetFullName("tbl_Resource").c_str(), SqlInt(devid), kDevice);
+                          GetFullName("tbl_Resource"), SqlInt(devid), kDevice);
             return frame.ReadRows(
                 conn, sql, "GetDevTypeIDByDevID() failure!", COMMDB_HERE,
                 [&](RWDBReader& reader) { reader >> typeID; }, 1);
@@ -105,7 +105,7 @@ int COskCommDBInternal::GetDevTypeIDByDevID(unsigned int devid, unsigned short& 
         [&] {
             return FormatSql(
                 "select subtype, value from %s where devid = %d and maintype = %d and attrid = %d",
-                GetFullName("tbl_ResAttr").c_str(), SqlInt(devid), kDevice, kAttrVersion);
+                GetFullName("tbl_ResAttr"), SqlInt(devid), kDevice, kAttrVersion);
         },
         [&](RWDBReader& reader) {
             RWCString value;
@@ -122,7 +122,7 @@ int COskCommDBInternal::GetDevIPByDevID(unsigned int devid, std::string& ip) {
                     const std::string sql = FormatSql(
                         "select value as ipaddr from %s where attrid = %d and devid = %d and "
                         "maintype = %d",
-                        GetFullName("tbl_ResAttr").c_str(), kAttrIP, SqlInt(devid), kDevice);
+                        GetFullName("tbl_ResAttr"), kAttrIP, SqlInt(devid), kDevice);
                     return frame.ReadRows(
                         conn, sql, commdb::OnFailure("GetDevIPByDevID() failure!", false),
                         COMMDB_HERE,
@@ -143,7 +143,7 @@ int COskCommDBInternal::GetDevMACByDevID(unsigned int devid, std::string& mac) {
             return FormatSql(
                 "select distinct value as macaddr from %s where devid = %d and maintype = %d "
                 "and attrid = %d",
-                GetFullName("tbl_ResAttr").c_str(), SqlInt(devid), kDevice, kAttrMAC);
+                GetFullName("tbl_ResAttr"), SqlInt(devid), kDevice, kAttrMAC);
         },
         mac);
 }
@@ -155,7 +155,7 @@ int COskCommDBInternal::GetDevVersionID(unsigned int devid, int& versionID) {
             return FormatSql(
                 "select value devversionid from %s where devid = %d and maintype = %d and "
                 "attrid = %d",
-                GetFullName("tbl_ResAttr").c_str(), SqlInt(devid), kDevice, kAttrVersion);
+                GetFullName("tbl_ResAttr"), SqlInt(devid), kDevice, kAttrVersion);
         },
         [&](RWDBReader& reader) {
             RWCString value;
@@ -210,7 +210,7 @@ int COskCommDBInternal::GetDevTypeAndVersionName(unsigned short typeID, unsigned
             return FormatSql(
                 "select DevTypeName, DevVersionName from %s where DevTypeID = %d and "
                 "DevVersionID = %d",
-                GetFullName("tbl_DevType").c_str(), typeID, versionID);
+                GetFullName("tbl_DevType"), typeID, versionID);
         },
         [&](RWDBReader& reader) {
             RWCString type_name;
@@ -230,7 +230,7 @@ int COskCommDBInternal::GetDevIPByDevID(const std::list<unsigned int>& devids,
             return FormatSql(
                 "select distinct devid, value as ipaddr from %s where attrid = %d and "
                 "maintype = %d",
-                GetFullName("tbl_ResAttr").c_str(), kAttrIP, kDevice);
+                GetFullName("tbl_ResAttr"), kAttrIP, kDevice);
         },
         commdb::OnFailure("GetDevIPByDevID() failure!", false), "GetDevIPByDevID() error! ", ips);
 }
@@ -242,7 +242,7 @@ int COskCommDBInternal::GetAttrValueByDevID(const std::list<unsigned int>& devid
         [&](std::set<unsigned int>& wanted) {
             std::string sql = FormatSql(
                 "select b.devid, b.value from %s b where b.attrid\t= %d and b.maintype\t= %d ",
-                GetFullName("tbl_ResAttr").c_str(), attrID, kDevice);
+                GetFullName("tbl_ResAttr"), attrID, kDevice);
             if (devids.size() == 1) {
                 std::string id;
                 CvtIntToString(devids, id, ',');
@@ -292,10 +292,9 @@ int COskCommDBInternal::GetDevLocationByDevID(unsigned int devid,
                 frame.Log("GetDevLocationByDevID:AdpDevID2FDN() failure!");
                 return static_cast<int>(DBRC_FAILURE);
             }
-            const std::string sql =
-                FormatSql("select country,province,city,address from %s where dn = '%s'",
-                          GetFullName("tbl_locationinfo").c_str(),
-                          ZEMUtility::FiltSql(fdn, ZEMUtility::ESC_NORMAL).c_str());
+            const std::string sql = FormatSql(
+                "select country,province,city,address from %s where dn = '%s'",
+                GetFullName("tbl_locationinfo"), ZEMUtility::FiltSql(fdn, ZEMUtility::ESC_NORMAL));
             const int rows = frame.ReadRows(
                 conn, sql, "GetDevLocationByDevID() failure!", COMMDB_HERE,
                 [&](RWDBReader& reader) {

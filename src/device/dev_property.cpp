@@ -67,7 +67,7 @@ int COskCommDBInternal::GetDevProperty(const std::list<unsigned int>& ids,
             }
             std::string sql =
                 FormatSql("select devid, iid, subtype, label from %s where maintype = %d",
-                          GetFullName("tbl_Resource").c_str(), kDevice);
+                          GetFullName("tbl_Resource"), kDevice);
             if (!ids.empty()) {
                 sql += " and devid " + cond;
             }
@@ -94,9 +94,8 @@ int COskCommDBInternal::GetDevProperty(const std::list<unsigned int>& ids,
                 return 0;
             }
             // No main-type condition: rows of other resources find no iid below.
-            std::string attr_sql =
-                FormatSql("select iid, attrid, value from %s where %s",
-                          GetFullName("tbl_ResAttr").c_str(), AttrCondition().c_str());
+            std::string attr_sql = FormatSql("select iid, attrid, value from %s where %s",
+                                             GetFullName("tbl_ResAttr"), AttrCondition());
             if (!ids.empty()) {
                 attr_sql += " and devid " + cond;
             }
@@ -167,7 +166,7 @@ int COskCommDBInternal::GetBaseDev(const SLoadDevFieldDef& sDevField,
             if (sDevField.Resource) {
                 std::string sql =
                     FormatSql("select devid, subtype, label from %s where maintype = %d ",
-                              GetFullName("tbl_Resource").c_str(), kDevice);
+                              GetFullName("tbl_Resource"), kDevice);
                 if (n > 0) {
                     sql += " and devid in ( " + dev_cond.std() + " ) ";
                 }
@@ -237,9 +236,8 @@ int COskCommDBInternal::GetResAttr(int count, RWCString& devCond,
     if (conn == nullptr) {
         return DBRC_BAD_ARGUMENT;
     }
-    std::string sql =
-        FormatSql("select devid, attrid, value from %s where %s and maintype = %d",
-                  GetFullName("tbl_ResAttr").c_str(), AttrCondition().c_str(), kDevice);
+    std::string sql = FormatSql("select devid, attrid, value from %s where %s and maintype = %d",
+                                GetFullName("tbl_ResAttr"), AttrCondition(), kDevice);
     if (count > 0) {
         sql += " and devid in ( " + devCond.std() + " ) ";
     }

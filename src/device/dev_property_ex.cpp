@@ -72,7 +72,7 @@ int COskCommDBInternal::GetDevPropertyEx(const std::list<unsigned int>& ids,
 
             std::string sql =
                 FormatSql("select devid, iid, subtype, label from %s where maintype = %d",
-                          GetFullName("tbl_Resource").c_str(), kDevice);
+                          GetFullName("tbl_Resource"), kDevice);
             if (ids.size() > 1) {
                 if (!fill_ints("#DIDGDPrEx", "DevID", SignedIds(ids))) {
                     return static_cast<int>(DBRC_FAILURE);

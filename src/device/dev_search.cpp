@@ -46,15 +46,15 @@ std::string DevicesOfDaemon(COskCommDBInternal& engine, unsigned short procID) {
 // The devices whose attribute attrID equals value.
 std::string ByValueSql(COskCommDBInternal& engine, int attrID, const std::string& value) {
     return WithText(FormatSql("select distinct devid from %s where maintype = %d and value = '",
-                              engine.GetFullName("tbl_ResAttr").c_str(), kDevice),
+                              engine.GetFullName("tbl_ResAttr"), kDevice),
                     value, FormatSql("' and attrid = %d", attrID));
 }
 
 // The device ids whose attribute attrID is like '%text%'.
-std::string FuzzySql(COskCommDBInternal& engine, const char* select, const std::string& text,
+std::string FuzzySql(COskCommDBInternal& engine, std::string_view select, const std::string& text,
                      int attrID) {
     return WithText(FormatSql("%s from %s where maintype = %d and value like '%%", select,
-                              engine.GetFullName("tbl_ResAttr").c_str(), kDevice),
+                              engine.GetFullName("tbl_ResAttr"), kDevice),
                     text, FormatSql("%%' and attrid = %d", attrID));
 }
 
@@ -95,7 +95,7 @@ int COskCommDBInternal::GetDevIDByDevTypeID(unsigned short typeID, unsigned shor
             return FormatSql(
                 "select distinct devid from %s where maintype = %d and subtype = %d and attrid = "
                 "%d and value = '%d'",
-                GetFullName("tbl_ResAttr").c_str(), kDevice, typeID, kAttrVersion, versionID);
+                GetFullName("tbl_ResAttr"), kDevice, typeID, kAttrVersion, versionID);
         },
         devids);
 }
@@ -106,12 +106,12 @@ int COskCommDBInternal::GetDevIDByDevTypeID(unsigned short typeID,
         *this, {"GetDevIDByDevTypeID(() failure!", "GetDevIDByDevTypeID() error! "},
         [&] {
             const std::string table = GetFullName("tbl_Resource");
-            return typeID == 0 ? FormatSql("select devid from %s where maintype = %d ",
-                                           table.c_str(), kDevice)
-                               : FormatSql(
-                                     "select devid from %s where maintype = %d and "
-                                     "subtype = %d",
-                                     table.c_str(), kDevice, typeID);
+            return typeID == 0
+                       ? FormatSql("select devid from %s where maintype = %d ", table, kDevice)
+                       : FormatSql(
+                             "select devid from %s where maintype = %d and "
+                             "subtype = %d",
+                             table, kDevice, typeID);
         },
         devids);
 }
@@ -156,8 +156,7 @@ int COskCommDBInternal::GetDevIDByDevIPAndPort(const std::string& ip, unsigned i
                 FormatSql("select distinct devid from %s where  maintype = %d and value = '%d' "
                           "and attrid = %d and devid in (select distinct devid from %s where "
                           "maintype = %d and value = '",
-                          table.c_str(), kDevice, static_cast<int>(port), kAttrPort, table.c_str(),
-                          kDevice),
+                          table, kDevice, static_cast<int>(port), kAttrPort, table, kDevice),
                 ip, FormatSql("' and attrid = %d )", kAttrIP));
             // The SQL and the status only: this member logs no failure text.
             return frame.ReadRows(
@@ -191,18 +190,17 @@ int COskCommDBInternal::GetDevIDsInRange(unsigned int first, unsigned int last,
             const std::string table = GetFullName("tbl_Resource");
             if (first > last) {
                 // Nothing lies in the range; between on the signed forms could still match.
-                return FormatSql("select distinct devid from %s where 1 = 0", table.c_str());
+                return FormatSql("select distinct devid from %s where 1 = 0", table);
             }
             if (first <= kSignedMax && last > kSignedMax) {
                 // Ids from 2^31 on are stored negative: the range is two signed ranges.
                 return FormatSql(
                     "select distinct devid from %s where devid between %d and %d or devid "
                     "between %d and %d",
-                    table.c_str(), SqlInt(first), SqlInt(kSignedMax), SqlInt(kSignedMax + 1),
-                    SqlInt(last));
+                    table, SqlInt(first), SqlInt(kSignedMax), SqlInt(kSignedMax + 1), SqlInt(last));
             }
-            return FormatSql("select distinct devid from %s where devid between %d and %d",
-                             table.c_str(), SqlInt(first), SqlInt(last));
+            return FormatSql("select distinct devid from %s where devid between %d and %d", table,
+                             SqlInt(first), SqlInt(last));
         },
         devids);
 }

@@ -8,8 +8,8 @@ const char kTypeJoinCondition[] =
     "b.subtype = c.DevTypeID and b.attrid = 31 and convert(int, b.value) = c.DevVersionID";
 
 std::string TypeJoinFrom(COskCommDBInternal& engine) {
-    return FormatSql(" from %s b, %s c where ", engine.GetFullName("tbl_ResAttr").c_str(),
-                     engine.GetFullName("tbl_DevType").c_str());
+    return FormatSql(" from %s b, %s c where ", engine.GetFullName("tbl_ResAttr"),
+                     engine.GetFullName("tbl_DevType"));
 }
 
 std::string WithText(const std::string& head, const std::string& text, const std::string& tail) {

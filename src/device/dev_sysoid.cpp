@@ -38,13 +38,13 @@ bool ListsSysOID(const std::string& list, const std::string& sysOID) {
 // take(reader) reads the row's own columns and returns what writes them to the
 // outputs, which only the winner does. 1 with a winner, 0 without.
 template <class Take>
-int FirstListing(COskCommDBInternal& engine, Texts texts, const char* columns,
+int FirstListing(COskCommDBInternal& engine, Texts texts, std::string_view columns,
                  const std::string& sysOID, const char* tail, Take&& take) {
     CommDBFrame frame(engine);
     return frame.Run(LeaseForm::kFlagged, texts.error, [&](RWDBConnection& conn) {
         const std::string sql = commdb::device::WithText(
             FormatSql("select %s,DevSysOID from %s where DevSysOID like '%%", columns,
-                      engine.GetFullName("tbl_DevType").c_str()),
+                      engine.GetFullName("tbl_DevType")),
             sysOID, tail);
         int found = 0;
         const int rc =
@@ -74,7 +74,7 @@ int COskCommDBInternal::GetDevSysOID(unsigned int devid, std::string& sysOID) {
         return commdb::device::StatusOnException(frame, kSysOIDError, [&](RWDBResult& result) {
             const std::string sql = FormatSql(
                 "select  value from %s where attrid = %d and devid = %d and maintype = %d  ",
-                GetFullName("tbl_ResAttr").c_str(), kAttrSysOID, SqlInt(devid), kDevice);
+                GetFullName("tbl_ResAttr"), kAttrSysOID, SqlInt(devid), kDevice);
             return frame.ReadRows(
                 conn, sql, commdb::OnFailure(kSysOIDFailure, false), COMMDB_HERE,
                 [&](RWDBReader& reader) {
@@ -96,7 +96,7 @@ int COskCommDBInternal::GetDevSysOID(const std::list<unsigned int>& devids,
             return FormatSql(
                 "select distinct b.devid, b.value from %s b where b.attrid = %d and "
                 "b.maintype = %d ",
-                GetFullName("tbl_ResAttr").c_str(), kAttrSysOID, kDevice);
+                GetFullName("tbl_ResAttr"), kAttrSysOID, kDevice);
         },
         commdb::OnFailure(kSysOIDFailure, false, true), kSysOIDError, sysOIDs);
 }
@@ -113,8 +113,7 @@ int COskCommDBInternal::GetDevSysOIDAndProcID(const std::list<unsigned int>& dev
                 "select distinct b.devid, c.DaemonProcID, c.DevSysOID from %s b, %s c where "
                 "b.attrid = %d  and b.maintype = %d and b.subtype = c.DevTypeID and b.value = "
                 "c.DevSysOID",
-                GetFullName("tbl_ResAttr").c_str(), GetFullName("tbl_DevType").c_str(), kAttrSysOID,
-                kDevice);
+                GetFullName("tbl_ResAttr"), GetFullName("tbl_DevType"), kAttrSysOID, kDevice);
             std::set<unsigned int> wanted;
             CopyListContent2Set(devids, wanted);
             const int rc = frame.ReadRows(

@@ -49,8 +49,8 @@ int COskCommDBInternal::GetDevTypeInfoByTypeID(unsigned short typeID, DevTypeInf
     return FirstRow(
         *this, {"GetDevTypeInfoByTypeID() failure!", "GetDevTypeInfoByTypeID() error! "},
         [&] {
-            return FormatSql("select * from %s where DevTypeID = %d",
-                             GetFullName("tbl_DevType").c_str(), typeID);
+            return FormatSql("select * from %s where DevTypeID = %d", GetFullName("tbl_DevType"),
+                             typeID);
         },
         [&](RWDBReader& reader) { info = TakeTypeInfo(reader); });
 }
@@ -62,9 +62,9 @@ int COskCommDBInternal::GetDevTypeInfoByTypeID(unsigned short typeID, int versio
         [&] {
             const std::string table = GetFullName("tbl_DevType");
             return versionID == -1
-                       ? FormatSql("select * from %s where DevTypeID = %d", table.c_str(), typeID)
+                       ? FormatSql("select * from %s where DevTypeID = %d", table, typeID)
                        : FormatSql("select * from %s where DevTypeID = %d and DevVersionID = %d",
-                                   table.c_str(), typeID, versionID);
+                                   table, typeID, versionID);
         },
         commdb::device::kAppendAll, infos, TakeTypeInfo);
 }
@@ -87,7 +87,7 @@ int COskCommDBInternal::GetDaemonProcIDByDevTypeID(unsigned short typeID, unsign
         [&] {
             return FormatSql(
                 " select DaemonProcID from %s where DevTypeID = %d and DevVersionID = %d",
-                GetFullName("tbl_DevType").c_str(), typeID, versionID);
+                GetFullName("tbl_DevType"), typeID, versionID);
         },
         procID);
 }
@@ -97,7 +97,7 @@ int COskCommDBInternal::GetDaemonProcIDByDevTypeID(unsigned short typeID, unsign
         *this,
         [&] {
             return FormatSql(" select DaemonProcID from %s where DevTypeID = %d ",
-                             GetFullName("tbl_DevType").c_str(), typeID);
+                             GetFullName("tbl_DevType"), typeID);
         },
         procID);
 }
@@ -106,8 +106,7 @@ int COskCommDBInternal::GetAllDaemonProcID(std::list<unsigned short>& procIDs) {
     return ReadList(
         *this, {"GetAllDaemonProcID() failure!", "GetAllDaemonProcID() error! "},
         [&] {
-            return FormatSql("select distinct DaemonProcID from %s",
-                             GetFullName("tbl_DevType").c_str());
+            return FormatSql("select distinct DaemonProcID from %s", GetFullName("tbl_DevType"));
         },
         commdb::device::kReplace, procIDs,
         [](RWDBReader& reader) {
@@ -143,8 +142,7 @@ int COskCommDBInternal::GetDaemonProcIDByDevID(const std::list<unsigned int>& de
                         kDevIdTable.data(), filled);
                     return static_cast<int>(DBRC_FAILURE);
                 }
-                filter +=
-                    FormatSql("b.devid in ( select %s from %s ) and ", "DevID", kDevIdTable.data());
+                filter += FormatSql("b.devid in ( select %s from %s ) and ", "DevID", kDevIdTable);
             }
             const std::string sql = "select distinct b.devid, c.DaemonProcID" +
                                     commdb::device::TypeJoinFrom(*this) + filter +

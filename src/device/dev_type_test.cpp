@@ -178,12 +178,14 @@ class DevTypeOneConnection : public DevType {
     int IdTableRows() {
         COskCommDBInternal* engine =
             COskCommDBInternal::Instance(COskCommDBInternal::GetModuleName(), 3);
-        RWDBConnection* conn = nullptr;
-        GuardConn lease(conn, engine->GetDBConnMgr(), true);
-        if (conn == nullptr) {
+        if (!commdb::test::TempTableExists(*engine, "#TmpTableOfDevID")) {
+            return -1;
+        }
+        const commdb::test::SessionAsLeft session(*engine);
+        if (session.get() == nullptr) {
             return -2;
         }
-        RWDBResult result = conn->executeSql("select count(*) from #TmpTableOfDevID");
+        RWDBResult result = session.get()->executeSql("select count(*) from #TmpTableOfDevID");
         RWDBReader reader = result.table().reader();
         if (!result.status().isValid() || !reader()) {
             return -1;

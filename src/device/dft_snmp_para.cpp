@@ -143,7 +143,7 @@ int COskCommDBInternal::GetDftSNMPPara(const std::list<_DftSnmpParaKey>& keys, i
                                : " where iUserID =0 or iUserID = " + INT2STR(userID) +
                                      " order by szProfileName";
             const std::string failure =
-                commdb::FormatSql("GetDftSNMPPara:Query DB fail! SQL=%s", sql.c_str());
+                commdb::FormatSql("GetDftSNMPPara:Query DB fail! SQL=%s", sql);
             AsnDefaultSnmpPara working;
             // The working set's clear secrets are wiped after each row and on every path out.
             commdb::OnScopeExit wipe([&] {

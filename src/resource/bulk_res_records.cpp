@@ -160,7 +160,7 @@ int COskCommDBInternal::BulkReadResInfoFromTblTmpIID(const RWDBConnection* conn,
             const std::string lists = FormatSql(
                 "select b.iid,b.value from %s b, %s c where b.iid = c.id and "
                 "b.attrid = %d ",
-                GetFullName("tbl_ResAttr").c_str(), iid_table.c_str(), kAttrMaintainers);
+                GetFullName("tbl_ResAttr"), iid_table, kAttrMaintainers);
             std::vector<std::pair<AsnResourceTabEx*, std::string>> wanted;
             if (frame.BulkRead(
                     *conn, lists, {Column::kInt, Column::kText},
@@ -181,9 +181,8 @@ int COskCommDBInternal::BulkReadResInfoFromTblTmpIID(const RWDBConnection* conn,
             }
             const std::string maintainers = GetFullName("tbl_maintenanceinfo");
             for (const auto& [record, ids] : wanted) {
-                const std::string sql =
-                    FormatSql("select id,name,dept,phoneno,email from %s where id in (%s)",
-                              maintainers.c_str(), ids.c_str());
+                const std::string sql = FormatSql(
+                    "select id,name,dept,phoneno,email from %s where id in (%s)", maintainers, ids);
                 const int rows = frame.ReadRows(
                     *conn, sql,
                     OnFailure("read Maintaininfo failed in BulkReadResInfoFromTblTmpIID!", true,

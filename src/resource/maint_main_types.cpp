@@ -45,11 +45,10 @@ int COskCommDBInternal::GetMaintainerNames(std::list<int> ids, std::string& name
         *this, frame, LeaseForm::kPlain, {DBRC_FAILURE, DBRC_FAILURE, DBRC_DB_ERROR},
         "Execute GetMaintainerNames fail!", commdb::ExceptionLog::kRunLog,
         [&](RWDBConnection& conn) {
-            const std::string sql =
-                FormatSql("select name from %s where id in (%s)",
-                          GetFullName("tbl_maintenanceinfo").c_str(), JoinIds(ids).c_str());
+            const std::string sql = FormatSql("select name from %s where id in (%s)",
+                                              GetFullName("tbl_maintenanceinfo"), JoinIds(ids));
             const std::string failure =
-                FormatSql("Get Maintainer failed in GetMaintainerNames! SQL=%s", sql.c_str());
+                FormatSql("Get Maintainer failed in GetMaintainerNames! SQL=%s", sql);
             int rows = 0;
             const int read = frame.ReadRows(conn, sql, OnFailure(failure.c_str(), false, false, 1),
                                             COMMDB_HERE, [&](RWDBReader& reader) {
@@ -67,8 +66,7 @@ int COskCommDBInternal::LoadDevMaintInfo(std::list<AsnDevMaintenanceInfo>& out) 
         *this, frame, LeaseForm::kPlain, {}, "LoadDevMaintInfo() error!",
         commdb::ExceptionLog::kRunLog, [&](RWDBConnection& conn) {
             const std::string sql = "select * from  " + GetFullName("tbl_maintenanceinfo");
-            const std::string failure =
-                FormatSql("LoadDevMaintInfo:Query DB fail! SQL=%s", sql.c_str());
+            const std::string failure = FormatSql("LoadDevMaintInfo:Query DB fail! SQL=%s", sql);
             std::list<AsnDevMaintenanceInfo> read;
             if (frame.ReadRows(conn, sql, OnFailure(failure.c_str(), false, true, 1), COMMDB_HERE,
                                [&](RWDBReader& reader) { ReadMaintainer(reader, read); }) < 0) {
@@ -87,8 +85,8 @@ int COskCommDBInternal::AppendMaintenanceInfo(const std::string& ids,
         "AppendMaintenanceInfo() error!", commdb::ExceptionLog::kRunLog, [&](RWDBConnection& conn) {
             const std::string sql =
                 FormatSql("select id, name,dept,phoneno,email from %s where id in (%s)",
-                          GetFullName("tbl_maintenanceinfo").c_str(), ids.c_str());
-            const std::string failure = FormatSql("AppendMaintenanceInfo failed(%s)!", sql.c_str());
+                          GetFullName("tbl_maintenanceinfo"), ids);
+            const std::string failure = FormatSql("AppendMaintenanceInfo failed(%s)!", sql);
             // Only ids reach the statement: any other text is refused unrun.
             if (!commdb::IsIdListText(ids)) {
                 frame.Log(failure);
@@ -112,7 +110,7 @@ int COskCommDBInternal::GetResIDbyResNumberAndResType(int number, int mainType, 
         commdb::ExceptionLog::kRunLog, [&](RWDBConnection& conn) {
             const std::string sql =
                 FormatSql("select dn from %s where inumber =%d and maintype=%d and subtype=%d",
-                          GetFullName("tbl_Resource").c_str(), number, mainType, subType);
+                          GetFullName("tbl_Resource"), number, mainType, subType);
             std::string found;
             // The statement is the whole failure text; the status follows it.
             const int rows = frame.ReadRows(
@@ -131,7 +129,7 @@ int COskCommDBInternal::IsLogicResType(int mainType, bool& isLogic) {
         *this, frame, LeaseForm::kPlain, {DBRC_FAILURE, DBRC_FAILURE, DBRC_DB_ERROR},
         "IsLogicResType() error!", commdb::ExceptionLog::kRunLog, [&](RWDBConnection& conn) {
             const std::string sql = FormatSql("select islogic from %s where id =%d",
-                                              GetFullName("tbl_ResMainType").c_str(), mainType);
+                                              GetFullName("tbl_ResMainType"), mainType);
             int islogic = 0;
             const int rows = frame.ReadRows(
                 conn, sql, OnFailure(sql.c_str(), false), COMMDB_HERE,
@@ -186,9 +184,9 @@ int COskCommDBInternal::ProcessMaintainInfo(RWCString sql, std::list<int>& iids)
                 iids.clear();
                 return 0;
             }
-            const std::string lists = FormatSql(
-                "select iid,value from %s  where iid in (%s) and attrid = %d ",
-                GetFullName("tbl_ResAttr").c_str(), JoinIds(iids).c_str(), kAttrMaintainers);
+            const std::string lists =
+                FormatSql("select iid,value from %s  where iid in (%s) and attrid = %d ",
+                          GetFullName("tbl_ResAttr"), JoinIds(iids), kAttrMaintainers);
             std::vector<std::string> needles;
             for (const int id : maintainers) {
                 needles.push_back("," + std::to_string(id) + ",");

@@ -136,11 +136,11 @@ int COskCommDBInternal::AppendResAttr(RWDBConnection* conn,
                     ? FormatSql(
                           "select distinct A.iid,A.attrid,A.value,A.attrgid from %s A "
                           "where (1=1)",
-                          GetFullName("tbl_ResAttr").c_str())
+                          GetFullName("tbl_ResAttr"))
                     : FormatSql(
                           "select distinct A.iid,A.attrid,A.value,A.attrgid from %s A, %s "
                           "B where  A.iid = B.%s",
-                          GetFullName("tbl_ResAttr").c_str(), iidTable.data(), iidColumn.data());
+                          GetFullName("tbl_ResAttr"), iidTable, iidColumn);
             if (!stored.empty()) {
                 std::string ids;
                 OskCvtListToString(stored, ids, ',');
@@ -166,13 +166,12 @@ int COskCommDBInternal::AppendResAttr(RWDBConnection* conn,
                     ? FormatSql(
                           "select A.dn, A.country, A.province,A.city, A.address, A.office, "
                           "A.vendor, A.vendorphone from %s A",
-                          GetFullName("tbl_locationinfo").c_str())
+                          GetFullName("tbl_locationinfo"))
                     : FormatSql(
                           "select distinct A.dn, A.country, A.province,A.city, A.address, "
                           "A.office, A.vendor, A.vendorphone from %s A, %s B where A.dn = "
                           "B.%s",
-                          GetFullName("tbl_locationinfo").c_str(), fdnTable.data(),
-                          fdnColumn.data());
+                          GetFullName("tbl_locationinfo"), fdnTable, fdnColumn);
             const int rc = AppendLocationAttrBySql(conn, location, sql, resources);
             if (rc < 0) {
                 frame.Log("AppendResAttr:AppendLocationAttrBySql error!");

@@ -29,7 +29,7 @@ int COskCommDBInternal::GetAllResourceByDevID(std::list<unsigned int>& ids,
             if (ids.size() == 1) {
                 const std::string sql =
                     FormatSql("select dn,maintype,subtype from %s where devid =%d",
-                              GetFullName("tbl_Resource").c_str(), commdb::SqlInt(ids.front()));
+                              GetFullName("tbl_Resource"), commdb::SqlInt(ids.front()));
                 const int rows = frame.ReadRows(
                     conn, sql,
                     OnFailure("Read failed in GetAllResourceByDevID!", true, false, 3, true),

@@ -108,10 +108,10 @@ int COskCommDBInternal::GetResIIDByID(const std::list<std::string>& dns, std::li
             const std::string resources = GetFullName("tbl_Resource");
             std::string sql;
             if (dns.empty()) {
-                sql = FormatSql("select iid from %s", resources.c_str());
+                sql = FormatSql("select iid from %s", resources);
             } else if (dns.size() == 1) {
-                sql = FormatSql("select iid from %s where dn = '%s'", resources.c_str(),
-                                Literal(dns.front()).c_str());
+                sql = FormatSql("select iid from %s where dn = '%s'", resources,
+                                Literal(dns.front()));
             } else {
                 const RWCString table = "#GRIIDByID";
                 drops.Record(table);
@@ -122,7 +122,7 @@ int COskCommDBInternal::GetResIIDByID(const std::list<std::string>& dns, std::li
                 sql = FormatSql(
                     "select A.iid from %s A,%s B                                                   "
                     "       where A.dn=B.dn",
-                    resources.c_str(), table.data());
+                    resources, table);
             }
             if (AppendIntBySql(&conn, sql, iids) < 0) {
                 frame.Log("GetResByID:AppendIntBySql error!");
@@ -160,7 +160,7 @@ int COskCommDBInternal::GetResIIDByIdentifier(const std::list<_ResIdentifier>& i
                     "select distinct iid from %s                                                  "
                     "where maintype = %d and subtype = %d  and "
                     "inumber = %d",
-                    resources.c_str(), id.iMainType, id.iSubType, id.iNumber);
+                    resources, id.iMainType, id.iSubType, id.iNumber);
             } else {
                 const RWCString table = "#GIIDByIde";
                 drops.Record(table);
@@ -173,7 +173,7 @@ int COskCommDBInternal::GetResIIDByIdentifier(const std::list<_ResIdentifier>& i
                     "select distinct A.iid from %s A,%s B                                          "
                     "        where A.maintype = B.maintype and "
                     "A.subtype = B.subtype and A.inumber = B.inumber",
-                    resources.c_str(), table.data());
+                    resources, table);
             }
             const int read = AppendIntBySql(&conn, sql, iids);
             if (read < 0) {
@@ -194,7 +194,7 @@ int COskCommDBInternal::GetResIIDByResGroupID(const std::list<int>& groupIDs,
             const std::string members = GetFullName("tbl_ResGroupAndRes");
             std::string sql;
             if (groupIDs.size() == 1) {
-                sql = FormatSql("select distinct A.iid from %s A where A.gid =%d", members.c_str(),
+                sql = FormatSql("select distinct A.iid from %s A where A.gid =%d", members,
                                 groupIDs.front());
             } else {
                 const RWCString table = "#GIIDByGID";
@@ -204,8 +204,8 @@ int COskCommDBInternal::GetResIIDByResGroupID(const std::list<int>& groupIDs,
                     frame.Log("GetResIIDByResGroupID:BulkInsertToTbl error!");
                     return filled;
                 }
-                sql = FormatSql("select distinct A.iid from %s A, %s C where A.gid = C.%s",
-                                members.c_str(), table.data(), "gid");
+                sql = FormatSql("select distinct A.iid from %s A, %s C where A.gid = C.%s", members,
+                                table, "gid");
             }
             const int read = AppendIntBySql(&conn, sql, iids);
             if (read < 0) {
@@ -222,10 +222,9 @@ int COskCommDBInternal::GetResIDByResType(int mainType, int subType, std::list<s
     return frame.Run(LeaseForm::kFlagged, "GetResIDByResType() error! ", [&](RWDBConnection& conn) {
         const std::string resources = GetFullName("tbl_Resource");
         const std::string sql =
-            subType == -1
-                ? FormatSql("select dn from %s where  maintype=%d ", resources.c_str(), mainType)
-                : FormatSql("select dn from %s where  maintype=%d and subtype=%d ",
-                            resources.c_str(), mainType, subType);
+            subType == -1 ? FormatSql("select dn from %s where  maintype=%d ", resources, mainType)
+                          : FormatSql("select dn from %s where  maintype=%d and subtype=%d ",
+                                      resources, mainType, subType);
         const int rows = frame.ReadRows(conn, sql, OnFailure("GetResIDByResType() failure!"),
                                         COMMDB_HERE, [&](RWDBReader& reader) {
                                             std::string dn;
@@ -340,7 +339,7 @@ int COskCommDBInternal::QueryResource(const _ResQueryCondition& condition,
                 LeaseForm::kPlain, "QueryResource() ResQueryCondition error!",
                 [&](RWDBConnection& conn) {
                     std::string sql = FormatSql("select distinct iid from %s where (1=1)",
-                                                GetFullName("tbl_Resource").c_str());
+                                                GetFullName("tbl_Resource"));
                     if (condition.iMainType != -1) {
                         sql += FormatSql("and (maintype=%d)", condition.iMainType);
                     }

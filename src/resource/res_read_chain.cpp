@@ -107,9 +107,9 @@ int COskCommDBInternal::AppendResAndAttr(RWDBConnection* conn, const std::list<i
 
             const std::string resource_table = GetFullName("tbl_Resource");
             const std::string sql =
-                iids.empty() ? FormatSql("select * from %s", resource_table.c_str())
+                iids.empty() ? FormatSql("select * from %s", resource_table)
                              : FormatSql("select distinct A.* from %s A,%s B where A.iid = B.%s ",
-                                         resource_table.c_str(), iid_table.data(), "iid");
+                                         resource_table, iid_table, "iid");
             std::map<int, _SResProperty> chunk;
             int step = AppendResBySql(conn, sql, chunk);
             if (step < 0) {

@@ -6,7 +6,8 @@ namespace commdb {
 
 std::string ExceptionText(const char* text, SourcePos pos) noexcept {
     try {
-        return FormatSql("%s %s : %d", text, pos.file, pos.line);
+        return FormatSql("%s %s : %d", std::string_view(text), std::string_view(pos.file),
+                         pos.line);
     } catch (...) {
         return std::string();
     }

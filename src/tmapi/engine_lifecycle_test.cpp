@@ -1,10 +1,14 @@
 // Engine start, its retries while the database is down, tear-down and the
 // frame's own helpers, on the backend the test run names.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -214,6 +218,77 @@ TEST_F(EngineLifecycle, PasswordNeverReachesAnyOutput) {
     EXPECT_EQ(user, "commdb_user");
     EXPECT_EQ(zem, "zemdb");
     EXPECT_EQ(lib, db_->info().lib);
+}
+
+// A loopback port nobody listens on (bound once, then closed).
+int ClosedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+    return port;
+}
+
+// Filtering the log for errors must find why the database could not be
+// opened: the backend's own text, and the guard's line of every refused call.
+TEST_F(EngineLifecycle, EveryStartCauseIsLoggedAsAnError) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* cause;  // part of the backend's status text
+    };
+    std::unique_ptr<commdb::test::TestRole> role;
+    std::vector<Case> cases = {{"missing database", [&] { BreakServer(); }, "does not exist"}};
+    if (db_->backend() == "postgresql") {
+        role = std::make_unique<commdb::test::TestRole>(*db_, "r1ght-pw");
+        cases.push_back({"wrong password",
+                         [&] {
+                             config_ = std::make_unique<EngineConfig>(role->info());
+                             setenv("COMMDB_TEST_DB_PASSWORD", "wr0ng-pw", 1);
+                             config_->Apply();
+                         },
+                         "password authentication failed"});
+        cases.push_back({"connection refused",
+                         [&] {
+                             config_ = std::make_unique<EngineConfig>(role->info());
+                             config_->Server()["serviceName"] =
+                                 "127.0.0.1:" + std::to_string(ClosedPort());
+                             config_->Apply();
+                         },
+                         "Connection refused"});
+    }
+    for (const Case& c : cases) {
+        commdb::test::ResetEngine();
+        c.arrange();
+        commdb_log::LogCapture capture;
+        EXPECT_FALSE(COskCommDBEngine::InitCommDB("LifecycleTest", 3)) << c.what;
+        std::string name;
+        EXPECT_EQ(COskCommDBEngine::Instance("LifecycleTest")->GetDevName(7, name), DBRC_FAILURE);
+        const auto has = [&capture](commdb_log::Severity severity, const std::string& needle) {
+            const auto entries = capture.Entries();
+            return std::any_of(entries.begin(), entries.end(), [&](const auto& entry) {
+                return entry.severity == severity && entry.text.find(needle) != std::string::npos;
+            });
+        };
+        const auto error = commdb_log::Severity::kError;
+        EXPECT_TRUE(has(error, c.cause)) << c.what;
+        // The status line's source position is relative to the source tree.
+        EXPECT_TRUE(capture.Contains("(src/tmapi/osk_commdb_internal.cpp:")) << c.what;
+        EXPECT_TRUE(has(error, "ERROR:InitCommonDB failed! m_poDBConnMgr is NULL!")) << c.what;
+        EXPECT_TRUE(has(commdb_log::Severity::kWarning, "InitEnv:Init(10) fail.")) << c.what;
+    }
+    commdb::test::ResetEngine();
+    config_.reset();
+    role.reset();
 }
 
 TEST_F(EngineLifecycle, PoolExhaustionGivesNoConnectionAndFailure) {

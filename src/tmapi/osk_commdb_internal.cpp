@@ -233,7 +233,7 @@ RWDBDatabase* COskCommDBInternal::InitDatabase() {
         m_objDebugKit,
         FormatSql(
             "COskCommDBInternal::InitDatabase>>GetDBName m_strZEMDBName(%s), m_strTMDBName(%s).",
-            zem_name.c_str(), tm_name.c_str()),
+            zem_name, tm_name),
         3);
 
     std::map<std::string, std::string> info;
@@ -263,7 +263,7 @@ RWDBDatabase* COskCommDBInternal::InitDatabase() {
             m_objDebugKit,
             FormatSql("COskCommDBInternal::InitDatabase>>getDBServerInfoByDBName failed! "
                       "dbName=(%s), iRet=(%d).",
-                      zem_name.c_str(), rc),
+                      zem_name, rc),
             1);
         return nullptr;
     }

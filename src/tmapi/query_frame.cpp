@@ -2,28 +2,42 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <utility>
 
 #include "log/norv_output.h"
 
 namespace commdb {
 
-std::string FormatSql(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int needed = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
+std::string FormatSqlArgs(std::string_view format, const SqlArg* args, std::size_t count) {
     std::string text;
-    if (needed > 0) {
-        text.resize(static_cast<std::size_t>(needed));
-        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    text.reserve(format.size() + 16 * count);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            text += format[i];
+            continue;
+        }
+        const char directive = i + 1 < format.size() ? format[++i] : '\0';
+        if (directive == '%') {
+            text += '%';
+            continue;
+        }
+        if ((directive != 'd' && directive != 's') || next == count ||
+            args[next].IsText() != (directive == 's')) {
+            throw std::invalid_argument("FormatSql: arguments do not match the format");
+        }
+        const SqlArg& arg = args[next++];
+        if (arg.IsText()) {
+            text += arg.Text();
+        } else {
+            text += std::to_string(arg.Number());
+        }
     }
-    va_end(again);
+    if (next != count) {
+        throw std::invalid_argument("FormatSql: more arguments than directives");
+    }
     return text;
 }
 

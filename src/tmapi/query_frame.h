@@ -9,6 +9,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "osk_commdb_internal.h"
@@ -21,8 +23,60 @@ struct SourcePos {
 };
 #define COMMDB_HERE (::commdb::SourcePos{__FILE__, __LINE__})
 
-// printf into a string of whatever length the text needs: statements are never cut.
-std::string FormatSql(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// One argument of FormatSql: a number for %d, a text for %s. A text is
+// taken with its length, so a NUL byte inside it stays in the statement (and
+// the kit refuses the statement) instead of ending the text there.
+class SqlArg {
+  public:
+    template <class T, std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>, int> = 0>
+    SqlArg(T value) : number_(static_cast<int>(value)), is_text_(false) {
+        static_assert(sizeof(T) <= sizeof(int), "%d takes int-sized numbers");
+    }
+    SqlArg(const std::string& text) : text_(text), is_text_(true) {}
+    SqlArg(const RWCString& text) : text_(text.std()), is_text_(true) {}
+    SqlArg(std::string_view text) : text_(text), is_text_(true) {}
+
+    bool IsText() const { return is_text_; }
+    int Number() const { return number_; }
+    std::string_view Text() const { return text_; }
+
+  private:
+    int number_ = 0;
+    std::string_view text_;
+    bool is_text_;
+};
+
+template <class T>
+constexpr bool kIsSqlArg = std::is_integral_v<T> || std::is_enum_v<T> ||
+                           std::is_same_v<T, std::string> || std::is_same_v<T, RWCString> ||
+                           std::is_same_v<T, std::string_view> ||
+                           (std::is_array_v<T> &&
+                            std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>);
+
+// Formats %d (a number), %s (a text, whole) and %%; any other directive, or
+// arguments that do not match the directives, throw std::invalid_argument.
+std::string FormatSqlArgs(std::string_view format, const SqlArg* args, std::size_t count);
+
+template <class T>
+SqlArg ToSqlArg(const T& value) {
+    if constexpr (std::is_array_v<T>) {
+        return SqlArg(std::string_view(value, std::extent_v<T> - 1));  // a literal
+    } else {
+        return SqlArg(value);
+    }
+}
+
+// printf-like formatting into a string of whatever length the text needs:
+// statements are never cut. Texts go in whole; a const char* (c_str(),
+// data()) is refused at compile time because its length would be lost.
+template <class... Args>
+std::string FormatSql(std::string_view format, const Args&... args) {
+    static_assert((kIsSqlArg<Args> && ...),
+                  "FormatSql takes numbers and whole texts (std::string, RWCString, "
+                  "literals), never a const char*, which would end at a NUL");
+    const SqlArg list[] = {ToSqlArg(args)..., SqlArg(0)};
+    return FormatSqlArgs(format, list, sizeof...(Args));
+}
 
 // atoi with a defined result for every text: atoi's where the number fits an
 // int, INT_MAX or INT_MIN past either end.

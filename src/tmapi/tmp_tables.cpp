@@ -160,7 +160,7 @@ std::string Quoted(const std::string& text) {
 
 // The INSERT of a one-text list.
 std::string InsertFirstText(const RWCString& table, const std::list<std::string>& values) {
-    return FormatSql("insert into %s values(%s)", table.data(), Quoted(values.front()).c_str());
+    return FormatSql("insert into %s values(%s)", table, Quoted(values.front()));
 }
 
 // One text column of the list, in list order.
@@ -180,7 +180,7 @@ int COskCommDBInternal::BulkInsertIntToTbl(const RWDBConnection* conn, const RWC
                                            const RWCString& column, const std::list<int>& values) {
     TempTableFiller filler(*this);
     FillPlan plan;
-    plan.create_sql = FormatSql(" create table %s(%s int)", table.data(), column.data());
+    plan.create_sql = FormatSql(" create table %s(%s int)", table, column);
     plan.drop_on_bulk_failure_or_exception = false;
     plan.exception_text = "BulkInsertToTbl() error!";
     plan.log_create_failure = [&](const std::string&) {
@@ -191,7 +191,7 @@ int COskCommDBInternal::BulkInsertIntToTbl(const RWDBConnection* conn, const RWC
     };
     return filler.Fill(
         conn, table, plan, values,
-        [&] { return FormatSql("insert into %s values(%d)", table.data(), values.front()); },
+        [&] { return FormatSql("insert into %s values(%d)", table, values.front()); },
         [](RWDBBulkInserter& inserter, const std::list<int>& list) {
             RWDBTBuffer<int> ids(list.size());
             std::size_t row = 0;
@@ -207,7 +207,7 @@ int COskCommDBInternal::BulkInsertToTbl(const RWDBConnection* conn, const RWCStr
                                         const std::list<std::string>& values) {
     TempTableFiller filler(*this);
     FillPlan plan;
-    plan.create_sql = FormatSql("create table %s(dn varchar(255))", table.data());
+    plan.create_sql = FormatSql("create table %s(dn varchar(255))", table);
     plan.exception_text = "BulkInsertToTbl(): ResIdentifier error!";
     plan.log_create_failure = plan.log_insert_failure = [&](const std::string& sql) {
         m_objDebugKit.RunLog(3, "BulkInsertToTbl:ExecuteSql error, sql = (%s).", sql.c_str());
@@ -221,8 +221,7 @@ int COskCommDBInternal::BulkInsertToTbl(const RWDBConnection* conn, const RWCStr
     TempTableFiller filler(*this);
     FillPlan plan;
     plan.guarded = false;
-    plan.create_sql =
-        FormatSql("create table %s(dn varchar(255), resdn varchar(255))", table.data());
+    plan.create_sql = FormatSql("create table %s(dn varchar(255), resdn varchar(255))", table);
     plan.exception_text = "BulkInsertToTbl(): ResIdentifier error!";
     plan.log_create_failure = plan.log_insert_failure = [&](const std::string&) {
         filler.Frame().Log("BulkInsertToTbl:ExecuteSql error.");
@@ -231,8 +230,8 @@ int COskCommDBInternal::BulkInsertToTbl(const RWDBConnection* conn, const RWCStr
         conn, table, plan, values,
         [&] {
             const auto& entry = *values.begin();
-            return FormatSql("insert into %s values(%s, %s)", table.data(),
-                             Quoted(entry.first).c_str(), Quoted(entry.second).c_str());
+            return FormatSql("insert into %s values(%s, %s)", table, Quoted(entry.first),
+                             Quoted(entry.second));
         },
         [](RWDBBulkInserter& inserter, const std::map<std::string, std::string>& map) {
             RWDBTBuffer<RWCString> dns(map.size());
@@ -252,8 +251,7 @@ int COskCommDBInternal::BulkInsertToTbl(const RWDBConnection* conn, const RWCStr
     TempTableFiller filler(*this);
     FillPlan plan;
     plan.on_connection = true;
-    plan.create_sql =
-        FormatSql("create table %s(maintype int, subtype int, inumber int)", table.data());
+    plan.create_sql = FormatSql("create table %s(maintype int, subtype int, inumber int)", table);
     plan.drop_on_insert_failure = true;
     plan.exception_text = "BulkInsertToTbl(): ResIdentifier error!";
     // The status is all these failures log.
@@ -262,8 +260,8 @@ int COskCommDBInternal::BulkInsertToTbl(const RWDBConnection* conn, const RWCStr
         conn, table, plan, values,
         [&] {
             const _ResIdentifier& id = values.front();
-            return FormatSql("insert into %s values(%d,%d,%d)", table.data(), id.iMainType,
-                             id.iSubType, id.iNumber);
+            return FormatSql("insert into %s values(%d,%d,%d)", table, id.iMainType, id.iSubType,
+                             id.iNumber);
         },
         [](RWDBBulkInserter& inserter, const std::list<_ResIdentifier>& list) {
             RWDBTBuffer<int> maintypes(list.size());
@@ -285,9 +283,8 @@ int COskCommDBInternal::BulkInsertToTbl(const RWDBConnection* conn, const RWCStr
                                         const std::list<std::string>& values) {
     TempTableFiller filler(*this);
     FillPlan plan;
-    plan.create_sql = FormatSql("create table %s(%s NVARCHAR(255))", table.data(), column.data());
-    plan.index_sql = FormatSql("create index tbl_%s_index on %s(%s)", column.data(), table.data(),
-                               column.data());
+    plan.create_sql = FormatSql("create table %s(%s NVARCHAR(255))", table, column);
+    plan.index_sql = FormatSql("create index tbl_%s_index on %s(%s)", column, table, column);
     plan.exception_text = "BulkInsertToTbl(): NodeID error!";
     plan.log_create_failure = plan.log_insert_failure = [&](const std::string&) {
         filler.Frame().Log("BulkInsertToTbl:ExecuteSql error.");

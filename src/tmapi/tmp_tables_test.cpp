@@ -176,6 +176,32 @@ TEST_F(TempTables, EveryFillerAfterSuccessAndEachFailure) {
     }
 }
 
+// A NUL byte in a table name, a column name or a value fails the fill: cut,
+// the name would be another table and the value another key.
+TEST_F(TempTables, NulInANameOrAValueFailsTheFill) {
+    const RWCString cut = "#tbl_Nul";
+    const RWCString named(std::string("#tbl_Nul\0x", 10));
+    for (const Filler& filler : Fillers()) {
+        for (const int n : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(filler.name) + " n=" + std::to_string(n));
+            EXPECT_EQ(filler.fill(*engine_, conn_, named, n), DBRC_DB_ERROR);
+            EXPECT_EQ(Rows(cut, *conn_), -1);
+        }
+    }
+    const RWCString column(std::string("iid\0x", 5));
+    EXPECT_EQ(engine_->BulkInsertIntToTbl(conn_, cut, column, {1}), DBRC_DB_ERROR);
+    EXPECT_EQ(engine_->BulkInsertToTbl(conn_, column, cut, Texts(1)), DBRC_DB_ERROR);
+    for (const int n : {1, 2}) {
+        SCOPED_TRACE("value, n=" + std::to_string(n));
+        std::list<std::string> values(static_cast<std::size_t>(n), "dn");
+        values.front() += std::string("\0x", 2);
+        EXPECT_EQ(engine_->BulkInsertToTbl(conn_, cut, values), DBRC_DB_ERROR);
+        EXPECT_LE(Rows(cut, *conn_), 0);  // empty or dropped, never holding "dn"
+        EXPECT_EQ(engine_->BulkInsertToTbl(conn_, "nodeid", cut, values), DBRC_DB_ERROR);
+        EXPECT_LE(Rows(cut, *conn_), 0);
+    }
+}
+
 TEST_F(TempTables, GuardAndConnectionChecks) {
     EXPECT_EQ(engine_->BulkInsertIntToTbl(nullptr, "#t", "c", {1}), DBRC_BAD_ARGUMENT);
     EXPECT_EQ(engine_->BulkInsertToTbl(nullptr, "#t", std::list<std::string>{"a"}),
@@ -199,6 +225,22 @@ TEST_F(TempTables, LeftoverTableIsReplacedAndOnlyThisConnectionSeesIt) {
     CommDBInternalTestAccess::DropTempTable(*engine_, *conn_, "#tbl_Left");
     EXPECT_EQ(Rows("#tbl_Left", *conn_), -1);
     CommDBInternalTestAccess::DropTempTable(*engine_, *conn_, "#tbl_Left");  // silent when absent
+}
+
+// The leftover check looks at the pooled session as the last lease left it; a
+// plain lease would restore the session, drop the table and see nothing.
+TEST_F(TempTables, LeftoverCheckSeesATableLeftOnThePooledConnection) {
+    ASSERT_EQ(engine_->BulkInsertIntToTbl(conn_, "#tbl_Left", "id", {1, 2}), 0);
+    RWDBConnection* const left_on = conn_;
+    lease_.reset();  // given back without the drop
+    EXPECT_TRUE(commdb::test::TempTableExists(*engine_, "#tbl_Left"));
+    EXPECT_TRUE(commdb::test::TempTableExists(*engine_, "#tbl_Left"));  // looking keeps it
+    {
+        RWDBConnection* conn = nullptr;
+        GuardConn lease(conn, engine_->GetDBConnMgr());
+        ASSERT_EQ(conn, left_on);
+    }
+    EXPECT_FALSE(commdb::test::TempTableExists(*engine_, "#tbl_Left"));
 }
 
 TEST_F(TempTables, IndexClashIsOnlyLogged) {

@@ -150,8 +150,7 @@ int COskCommDBInternal::GetBaseLink(COskCommDBEngine::_ETopoQueryMode mode, cons
                     return static_cast<int>(DBRC_BAD_ARGUMENT);
                 }
                 const std::string literal = ZEMUtility::FiltSql(fdn, ZEMUtility::ESC_NORMAL);
-                sql += FormatSql(" where (LeftFDN = '%s' or RightFDN = '%s')", literal.c_str(),
-                                 literal.c_str());
+                sql += FormatSql(" where (LeftFDN = '%s' or RightFDN = '%s')", literal, literal);
                 break;
             }
             case COskCommDBEngine::TOPO_QUERY_BY_LINK_ID:

@@ -168,7 +168,7 @@ int COskCommDBInternal::GetQueryNodes(const _TMQueryData& query, std::list<NodeS
                 }
                 if (values.size() == 1) {
                     sql += is_int
-                               ? FormatSql(" and %s in ( %d ) ", column.c_str(),
+                               ? FormatSql(" and %s in ( %d ) ", column,
                                            commdb::topo::ToInt(values.front()))
                                : " and " + column + " in ( '" +
                                      ZEMUtility::FiltSql(values.front(), ZEMUtility::ESC_NORMAL) +

@@ -107,7 +107,7 @@ int ModeCondition(COskCommDBInternal& engine, exam::CDebugKit& kit, Mode mode,
                 return DBRC_BAD_ARGUMENT;
             }
             condition = FormatSql(" and ProductFDN = '%s' ",
-                                  ZEMUtility::FiltSql(fdn, ZEMUtility::ESC_NORMAL).c_str());
+                                  ZEMUtility::FiltSql(fdn, ZEMUtility::ESC_NORMAL));
             break;
         }
         case COskCommDBEngine::TOPO_QUERY_BY_VIEW_ID:

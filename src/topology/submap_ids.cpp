@@ -118,8 +118,7 @@ int COskCommDBInternal::GetOrphanSubnetIDByViewID(unsigned int viewID,
                 "where ParentID is not null) and ObjID not in (select LeftID from %s where LeftID "
                 "is not null) and ObjID not in (select RightID from %s where RightID is not null) "
                 "and TopoClassID > %d and TopoClassID < %d",
-                nodes.c_str(), commdb::SqlInt(viewID), nodes.c_str(), links.c_str(), links.c_str(),
-                0, kSubmapClassHigh);
+                nodes, commdb::SqlInt(viewID), nodes, links, links, 0, kSubmapClassHigh);
             return commdb::topo::ReadSubmapIds(
                 *this, frame, conn, sql, "GetOrphanSubnetIDByViewID() failure!", true, submapIDs);
         });
@@ -228,8 +227,8 @@ int COskCommDBInternal::GetSubMapAndDevNodeInfoBySubmapID(std::string submapID, 
                 "a.ObjID = %s or (a.TypeID = b.type_id and b.featurename = 'kind' and "
                 "b.featurevalue <> '%d' and a.ParentID = %s%sand TopoClassID > %d and "
                 "TopoClassID < %d )",
-                nodes.c_str(), GetFullName("tbl_sntype").c_str(), blanks.c_str(), obj.c_str(),
-                kLeftOutKind, obj.c_str(), blanks.c_str(), 0, kSubmapClassHigh);
+                nodes, GetFullName("tbl_sntype"), blanks, obj, kLeftOutKind, obj, blanks, 0,
+                kSubmapClassHigh);
             // The statement is logged after the status.
             const OnFailure failure("GetSubMapAndDevNodeInfoBySubmapID() failure!", false);
             int rc =

@@ -19,7 +19,7 @@ int COskCommDBInternal::LoadAllSubmapType(std::map<int, SubmapTypeStruct>& types
             const std::string sql = FormatSql(
                 "select type_id, featurename, featurevalue from %s where featurename "
                 "in ('label', 'kind', 'create-by-Client')",
-                GetFullName("tbl_sntype").c_str());
+                GetFullName("tbl_sntype"));
             const int rows = frame.ReadRows(
                 conn, sql, commdb::OnFailure("GetSubmapTypeByTypeID() failure!", false),
                 COMMDB_HERE, [&](RWDBReader& reader) {

@@ -64,7 +64,7 @@ int COskCommDBInternal::GetViewByTypeID(int typeID, ViewStruct& view) {
         const std::string sql = FormatSql(
             "select ObjID, ParentID, Label, TopoClassID, SubnetID, LockFlag, OwnerName, Memo "
             "from  %s where TopoClassID = %d",
-            GetFullName("TSView").c_str(), typeID);
+            GetFullName("TSView"), typeID);
         ViewStruct found;
         const int rows = frame.ReadRows(
             conn, sql, "GetMainView() failure!", COMMDB_HERE,

@@ -79,14 +79,27 @@ void EngineTest::StartOnPool(const std::string& name, int size, COskCommDBEngine
     engine = COskCommDBInternal::Instance(name, 3);
 }
 
-bool TempTableExists(COskCommDBInternal& engine, const std::string& table) {
-    RWDBConnection* conn = nullptr;
-    GuardConn lease(conn, engine.GetDBConnMgr());
-    if (conn == nullptr) {
-        ADD_FAILURE() << "no pooled connection";
-        return true;
+SessionAsLeft::SessionAsLeft(COskCommDBInternal& engine)
+    : pool_(engine.GetDBConnMgr()),
+      conn_(pool_ != nullptr ? pool_->LeaseAsLeftForTest() : nullptr) {
+    // No connection opened yet holds nothing; all of them leased is a test fault.
+    if (conn_ == nullptr && pool_ != nullptr && pool_->OpenConnections() > 0) {
+        ADD_FAILURE() << "no free pooled connection";
     }
-    return conn->executeSql("select count(*) from " + table).status().isValid();
+}
+
+SessionAsLeft::~SessionAsLeft() {
+    if (conn_ != nullptr) {
+        pool_->Release(conn_);
+    }
+}
+
+bool TempTableExists(COskCommDBInternal& engine, const std::string& table) {
+    const SessionAsLeft session(engine);
+    if (session.get() == nullptr) {
+        return engine.GetDBConnMgr() == nullptr || engine.GetDBConnMgr()->OpenConnections() > 0;
+    }
+    return session.get()->executeSql("select count(*) from " + table).status().isValid();
 }
 
 bool StatementFaultStillArmed(COskCommDBInternal& engine) {

@@ -51,6 +51,10 @@ class COskDBConnMgr {
     std::size_t MaxConnections() const { return max_connections_; }
     // Connections currently open (leased or free).
     std::size_t OpenConnections() const;
+    // Tests only: the free connection the next lease would take, as the last
+    // lease left it (no liveness check, no session restore, which would drop
+    // its "#" tables), or NULL when none is free. Give it back with Release.
+    RWDBConnection* LeaseAsLeftForTest();
 
   private:
     struct Slot;

@@ -12,6 +12,8 @@
 
 class COskCommDBEngine;
 class COskCommDBInternal;
+class COskDBConnMgr;
+class RWDBConnection;
 
 namespace commdb::test {
 
@@ -40,9 +42,27 @@ class EngineConfig {
 // Destroys both singletons and clears injected faults.
 void ResetEngine();
 
-// On an engine whose pool holds one connection, so that the lease meets what
+// The pooled connection the next call would lease, as the last call left it:
+// a lease would restore the session and drop every "#" table the kit saw made,
+// so checks for leftovers look through this instead. Given back on
+// destruction. get() is NULL when the pool has opened no connection yet, and
+// when none is free, which is a test failure.
+class SessionAsLeft {
+  public:
+    explicit SessionAsLeft(COskCommDBInternal& engine);
+    ~SessionAsLeft();
+    SessionAsLeft(const SessionAsLeft&) = delete;
+    SessionAsLeft& operator=(const SessionAsLeft&) = delete;
+    RWDBConnection* get() const { return conn_; }
+
+  private:
+    COskDBConnMgr* pool_;
+    RWDBConnection* conn_;
+};
+
+// On an engine whose pool holds one connection, so that the check meets what
 // the last call left there:
-// true when the temp table exists on that connection (a failed lease is a test failure);
+// true when the temp table exists on that connection (no free connection is a test failure);
 bool TempTableExists(COskCommDBInternal& engine, const std::string& table);
 // true when a statement fault armed before the last call is still waiting, that
 // is the call ran fewer statements than it was armed for. Disarms every fault.
