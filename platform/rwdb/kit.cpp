@@ -257,6 +257,8 @@ struct TableState {
 };
 
 struct ReaderState {
+    void Open(std::shared_ptr<ResultState> result) { rows = std::move(result); }
+
     std::shared_ptr<ResultState> rows;
     RWDBStatus status;  // misuse of this reader (reading past the last column)
     size_t column = 0;
@@ -298,6 +300,15 @@ struct ReaderState {
 };
 
 struct BulkReaderState {
+    void Open(std::shared_ptr<ResultState> result) {
+        rows = std::move(result);
+        // A statement without a result set (a delete, a comment) has no rows
+        // for the buffers: an invalid reader, never an empty answer.
+        if (rows->status.isValid() && !rows->cursor) {
+            status = Usage("bulk reader: the statement returned no result set");
+        }
+    }
+
     std::shared_ptr<ResultState> rows;
     std::vector<std::variant<RWDBTBuffer<int>*, RWDBTBuffer<RWCString>*>> buffers;
     RWDBStatus status;
@@ -537,7 +548,7 @@ Reader RWDBTable::OpenReader(const RWDBConnection* connection) const {
         return Reader();
     }
     auto reader = std::make_shared<State>();
-    reader->rows = state_->Rows(connection);
+    reader->Open(state_->Rows(connection));
     return Reader(reader);
 }
 

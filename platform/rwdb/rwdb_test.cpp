@@ -398,6 +398,25 @@ TEST_F(RwdbTest, BulkReaderGivesNullIntsAsZero) {
     EXPECT_TRUE(values.isNull(0));
 }
 
+// A statement without a result set has no rows to bind buffers to: its bulk
+// reader is invalid, while a select without rows reads as an empty answer.
+TEST_F(RwdbTest, BulkReaderOfAStatementWithoutAResultSetIsInvalid) {
+    Run("create table #z(i int)");
+    for (const char* sql : {"insert into #z values(1)", "delete from #z where i = 2", "",
+                            "/* no statement */", "select i from #z where i = 2"}) {
+        SCOPED_TRACE(sql);
+        const RWDBResult result = conn_.executeSql(sql);
+        ASSERT_TRUE(result.status().isValid()) << result.status().message();
+        RWDBBulkReader reader = result.table().bulkReader(conn_);
+        RWDBTBuffer<int> values(4);
+        reader << values;
+        const bool rows = std::string(sql).rfind("select", 0) == 0;
+        EXPECT_EQ(reader.isValid(), rows);
+        EXPECT_EQ(reader(), 0u);
+        EXPECT_EQ(reader.status().errorCode(), rows ? 0 : RWDBStatus::kInvalidUsage);
+    }
+}
+
 class RwdbBulkInsertTest : public RwdbTest, public ::testing::WithParamInterface<size_t> {};
 
 TEST_P(RwdbBulkInsertTest, InsertsEveryRowInOneOperation) {

@@ -1,5 +1,6 @@
 // sysObjectID lookups: the sysObjectIDs devices report (attribute 81), and the
 // catalogue row whose comma-separated DevSysOID list claims a sysObjectID.
+#include <functional>
 #include <limits>
 #include <list>
 #include <map>
@@ -34,9 +35,10 @@ bool ListsSysOID(const std::string& list, const std::string& sysOID) {
 }
 
 // The first row whose DevSysOID lists sysOID, whole and character for
-// character, wins: LIKE only prefilters (P.1 also finds rows listing P.12).
-// take(reader) reads the row's own columns and returns what writes them to the
-// outputs, which only the winner does. 1 with a winner, 0 without.
+// character, wins and ends the read: LIKE only prefilters (P.1 also finds rows
+// listing P.12). take(reader) reads the row's own columns and returns what
+// writes them to the outputs, which runs only for the winner of a read that
+// succeeded. 1 with a winner, 0 without.
 template <class Take>
 int FirstListing(COskCommDBInternal& engine, Texts texts, std::string_view columns,
                  const std::string& sysOID, const char* tail, Take&& take) {
@@ -46,18 +48,26 @@ int FirstListing(COskCommDBInternal& engine, Texts texts, std::string_view colum
             FormatSql("select %s,DevSysOID from %s where DevSysOID like '%%", columns,
                       engine.GetFullName("tbl_DevType")),
             sysOID, tail);
-        int found = 0;
+        std::function<void()> winner;
         const int rc =
             frame.ReadRows(conn, sql, texts.failure, COMMDB_HERE, [&](RWDBReader& reader) {
                 auto write = take(reader);
                 RWCString list;
                 reader >> list;
-                if (found == 0 && ListsSysOID(list.std(), sysOID)) {
-                    write();
-                    found = 1;
+                if (!ListsSysOID(list.std(), sysOID)) {
+                    return true;
                 }
+                winner = std::move(write);
+                return false;
             });
-        return rc < 0 ? rc : found;
+        if (rc < 0) {
+            return rc;
+        }
+        if (!winner) {
+            return 0;
+        }
+        winner();
+        return 1;
     });
 }
 

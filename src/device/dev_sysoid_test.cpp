@@ -2,9 +2,11 @@
 // names; the members' failure and exception paths; the not-initialised guard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "device/dev_search_fixture.h"
 #include "log/log_capture.h"
@@ -47,6 +49,7 @@ TEST_F(SysOID, CatalogueRowBySysOID) {
         int result;
         std::vector<unsigned short> procs;  // the answer is one of these; empty: untouched
         std::string type_name;
+        int fail_fetch = 0;  // the row fetch that fails (1 = the first), 0 none
     };
     const std::vector<Case> cases = {
         {"1.3.6.1.4.1.9.1", 1, {61}, "Router"},
@@ -67,18 +70,31 @@ TEST_F(SysOID, CatalogueRowBySysOID) {
         {"[", 0, {}, ""},
         {"1.3.6.1.4.1.9.1' or '1'='1", 0, {}, ""},
         {std::string(10000, '1') + "'", 0, {}, ""},
+        // The winner ends the read: a fetch after it (here the end of the
+        // stream, or the second listing row) never runs. One before it fails
+        // the call and leaves every output as it was.
+        {"1.3.6.1.4.1.77", 1, {63}, "Switch", 2},
+        {"1.3.6.1.4.1.8", 1, {67, 68}, "", 2},
+        {"1.3.6.1.4.1.8", DBRC_FAILURE, {}, "", 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.oid.substr(0, 40));
+        SCOPED_TRACE(c.oid.substr(0, 40) + " fetch " + std::to_string(c.fail_fetch));
         unsigned short proc = 777;
         std::string name = "keep";
         unsigned short type = 777;
         unsigned short version = 777;
         unsigned short type_only = 777;
-        EXPECT_EQ(db->GetDaemonProcIDByDevSysOID(c.oid, proc), c.result);
-        EXPECT_EQ(db->GetDevTypeNameByDevSysOID(c.oid, name), c.result);
-        EXPECT_EQ(db->GetDevTypeIDByDevSysOID(c.oid, type, version), c.result);
-        EXPECT_EQ(db->GetDevTypeIDByDevSysOID(c.oid, type_only), c.result);
+        const std::function<int()> calls[] = {
+            [&] { return db->GetDaemonProcIDByDevSysOID(c.oid, proc); },
+            [&] { return db->GetDevTypeNameByDevSysOID(c.oid, name); },
+            [&] { return db->GetDevTypeIDByDevSysOID(c.oid, type, version); },
+            [&] { return db->GetDevTypeIDByDevSysOID(c.oid, type_only); },
+        };
+        for (const auto& call : calls) {
+            rwdb::fault::FailFetch(c.fail_fetch);
+            EXPECT_EQ(call(), c.result);
+            rwdb::fault::Reset();
+        }
         if (c.procs.empty()) {
             EXPECT_EQ(proc, 777);
             EXPECT_EQ(name, "keep");

@@ -222,7 +222,9 @@ int COskCommDBInternal::AppendResAttrBySql(RWDBConnection* conn, const RWCString
             *conn, sql.std(), {Column::kInt, Column::kInt, Column::kText, Column::kInt},
             "AppendResAttrBySql: BulkReader error!", COMMDB_HERE,
             [&](const commdb::BulkRows& rows, std::size_t i) {
-                const auto it = resources.find(rows.Int(0, i));
+                // A NULL iid names no resource (it would read as iid 0).
+                const auto it =
+                    rows.IsNull(0, i) ? resources.end() : resources.find(rows.Int(0, i));
                 if (it == resources.end()) {
                     return;
                 }
@@ -304,7 +306,10 @@ int COskCommDBInternal::AppendMaintenanceAttrBySql(RWDBConnection* conn, const R
                     info.strDept = rows.Text(2, i);
                     info.strPhoneNo = rows.Text(3, i);
                     info.strEmail = rows.Text(4, i);
-                    maintainers.emplace(info.iID, std::move(info));
+                    // A NULL id names no maintainer (it would read as id 0).
+                    if (!rows.IsNull(0, i)) {
+                        maintainers.emplace(info.iID, std::move(info));
+                    }
                     ++read;
                 });
             return rc < 0 ? rc : read;

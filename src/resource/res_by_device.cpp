@@ -31,7 +31,7 @@ int COskCommDBInternal::GetAllResourceByDevID(std::list<unsigned int>& ids,
                     FormatSql("select dn,maintype,subtype from %s where devid =%d",
                               GetFullName("tbl_Resource"), commdb::SqlInt(ids.front()));
                 const int rows = frame.ReadRows(
-                    conn, sql,
+                    conn, sql, OnFailure("GetAllResourceByDevID() failure!", true, true),
                     OnFailure("Read failed in GetAllResourceByDevID!", true, false, 3, true),
                     COMMDB_HERE, [&](RWDBReader& reader) {
                         ResourceInfo info;

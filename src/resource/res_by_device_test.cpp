@@ -79,18 +79,23 @@ TEST_F(ResByDeviceTest, FailuresDropTheTable) {
         std::function<void()> arm;
         int result;
         const char* logged;
+        const char* not_logged = "not a log text";
     };
+    const char kReadFailed[] = "Read failed in GetAllResourceByDevID!";
     const Case cases[] = {
+        // A failed statement is no failed read.
         {"one id, statement",
          {600},
          [] { rwdb::fault::FailStatement(1); },
          -2,
-         "Read failed in GetAllResourceByDevID!"},
+         "GetAllResourceByDevID() failure!",
+         kReadFailed},
         {"one id, fetch",
          {600},
          [] { rwdb::fault::FailFetch(2); },
          -2,
-         "Read failed in GetAllResourceByDevID!"},
+         kReadFailed,
+         "GetAllResourceByDevID() failure!"},
         {"one id, exception",
          {600},
          [] { rwdb::fault::ThrowOnStatement(1); },
@@ -126,6 +131,7 @@ TEST_F(ResByDeviceTest, FailuresDropTheTable) {
         EXPECT_EQ(db->GetAllResourceByDevID(ids, out), c.result) << c.what;
         rwdb::fault::Reset();
         EXPECT_TRUE(log.Contains(c.logged)) << c.what;
+        EXPECT_FALSE(log.Contains(c.not_logged)) << c.what;
         EXPECT_FALSE(TempTableExists(kTable)) << c.what;
     }
     std::list<ResourceInfo> out;

@@ -587,6 +587,76 @@ TEST_F(Resources, KeyLookups) {
     EXPECT_TRUE(Leftovers().empty());
 }
 
+// A stored DN as long as its column allows makes an FDN longer than that:
+// every lookup still reads its record, with the others of the call. A DN
+// longer than any stored one matches nothing.
+TEST_F(Resources, LongDnsReadWithTheRest) {
+    const std::string long_dn = "NE=70,port=" + std::string(244, 'x');  // the column's 255
+    db_->Exec(
+        "insert into zemdb..tbl_Resource (dn, iid, devid, label, maintype, subtype, "
+        "inumber) values ('" +
+        long_dn + "', 701, 70, 'long', 1, 101, 70)");
+    db_->Exec(
+        "insert into zemdb..tbl_ResAttr (iid, devid, maintype, subtype, attrid, value, "
+        "attrgid) values (701, 70, 1, 101, 99, 'long attr', 9)");
+    db_->Exec("insert into zemdb..tbl_ResGroupAndRes (gid, iid) values (20, 701), (20, 102)");
+    const std::string base = long_dn + "|long|1|101|70|701|";
+    const auto HasLong = [&](const Records& got) {
+        const auto it = got.find(701);
+        return it != got.end() && Dump(it->second).rfind(base, 0) == 0;
+    };
+
+    std::list<int> iids;
+    const std::string too_long(256, 'y');
+    EXPECT_EQ(db->GetResIIDByID({too_long, "NE=2", long_dn}, iids), 2);
+    EXPECT_EQ(std::set<int>(iids.begin(), iids.end()), (std::set<int>{102, 701}));
+    EXPECT_EQ(db->GetResIIDByID({too_long, "NE=1"}, iids), 1);
+    EXPECT_EQ(iids, (std::list<int>{101}));
+
+    Records got;
+    EXPECT_EQ(db->GetResByIID({701, 101}, {99}, got, 0), 2);
+    ASSERT_TRUE(HasLong(got) && got.count(101) == 1);
+    EXPECT_NE(Dump(got.at(701)).find("99=long attr@9"), std::string::npos);
+    EXPECT_NE(Dump(got.at(101)).find("99=fast@9"), std::string::npos);
+    EXPECT_EQ(db->GetResByIID({701}, {}, got, 1), 1);
+    EXPECT_TRUE(HasLong(got));
+    EXPECT_EQ(db->GetResByID({long_dn, "NE=2"}, {}, got, 1), 2);
+    EXPECT_TRUE(HasLong(got));
+    EXPECT_EQ(db->GetResByResGroupID({20}, {}, got), 2);
+    EXPECT_TRUE(HasLong(got));
+    _ResQueryCondition query;
+    query.iMainType = 1;
+    query.iSubType = 101;
+    EXPECT_EQ(db->QueryResource(query, got), 4);  // 101, 102, 501 and 701
+    EXPECT_TRUE(HasLong(got));
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+// A NULL key names nothing: an attribute row without an iid belongs to no
+// resource, a maintainer row without an id is no maintainer 0.
+TEST_F(Resources, NullKeysNameNothing) {
+    db_->Exec(
+        "insert into zemdb..tbl_Resource (dn, iid, devid, label, maintype, subtype, "
+        "inumber) values ('NE=0', 0, 0, 'zero', 2, 1, 0)");
+    db_->Exec(
+        "insert into zemdb..tbl_ResAttr (iid, devid, maintype, subtype, attrid, value, "
+        "attrgid) values (NULL, 0, 2, 1, 99, 'no iid', 9), (0, 0, 2, 1, 99, 'iid 0', 9), "
+        "(0, 0, 2, 1, 50, '0,3', 5)");
+    db_->Exec("delete from zemdb..tbl_maintenanceinfo where id = 0");
+    db_->Exec(
+        "insert into zemdb..tbl_maintenanceinfo (id, name, dept, phoneno, email) values "
+        "(NULL, 'ghost', 'none', '', '')");
+    for (const Iids& iids : {Iids{}, Iids{0, 101}}) {
+        Records got;
+        ASSERT_GT(db->GetResByIID(iids, {}, got, 1), 0);
+        ASSERT_EQ(got.count(0), 1u);
+        const std::string zero = Dump(got.at(0));
+        EXPECT_NE(zero.find("99=iid 0@9"), std::string::npos) << zero;
+        EXPECT_EQ(zero.find("no iid"), std::string::npos) << zero;
+        EXPECT_EQ(zero.substr(zero.rfind('|')), "|3:alice:alice@example.net,") << zero;
+    }
+}
+
 TEST_F(Resources, RecordLookups) {
     using Call = std::function<int(Records&)>;
     struct Case {

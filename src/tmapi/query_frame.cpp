@@ -131,6 +131,11 @@ int BulkRows::Int(std::size_t column, std::size_t row) const {
     return buffer.isNull(row) ? 0 : buffer[row];
 }
 
+bool BulkRows::IsNull(std::size_t column, std::size_t row) const {
+    return kinds_[column] == Column::kInt ? ints_[slot_[column]].isNull(row)
+                                          : texts_[slot_[column]].isNull(row);
+}
+
 std::string BulkRows::Text(std::size_t column, std::size_t row) const {
     return TextRef(column, row);
 }

@@ -131,6 +131,7 @@ class BulkRows {
     std::size_t Fetch();
     // A NULL int reads as 0.
     int Int(std::size_t column, std::size_t row) const;
+    bool IsNull(std::size_t column, std::size_t row) const;
     // A NULL text reads as "".
     std::string Text(std::size_t column, std::size_t row) const;
     // The same without a copy: the fetch buffer's text, valid until the next Fetch.
@@ -220,12 +221,24 @@ class CommDBFrame {
     }
 
     // Direct reading: runs sql and hands each row to row(RWDBReader&), at most
-    // max_rows of them. A failure is logged as `on_failure` says and gives
-    // DBRC_FAILURE; else the number of rows handed over. `kept`, when given,
-    // receives the statement's result (for members that log its status later).
+    // max_rows of them; a row() that returns bool stops the read with false.
+    // A failure is logged as `on_failure` says and gives DBRC_FAILURE; else
+    // the number of rows handed over. `kept`, when given, receives the
+    // statement's result (for members that log its status later).
     template <class Row>
     int ReadRows(const RWDBConnection& conn, const std::string& sql,
                  const commdb::OnFailure& on_failure, commdb::SourcePos pos, Row&& row,
+                 std::size_t max_rows = std::numeric_limits<std::size_t>::max(),
+                 RWDBResult* kept = nullptr) {
+        return ReadRows(conn, sql, on_failure, on_failure, pos, row, max_rows, kept);
+    }
+
+    // The same for members that tell a failed statement (`on_failure`) from a
+    // failed read of its rows (`on_read_failure`, logged with the reader's status).
+    template <class Row>
+    int ReadRows(const RWDBConnection& conn, const std::string& sql,
+                 const commdb::OnFailure& on_failure, const commdb::OnFailure& on_read_failure,
+                 commdb::SourcePos pos, Row&& row,
                  std::size_t max_rows = std::numeric_limits<std::size_t>::max(),
                  RWDBResult* kept = nullptr) {
         RWDBResult result = conn.executeSql(sql);
@@ -241,12 +254,18 @@ class CommDBFrame {
         }
         int rows = 0;
         while (static_cast<std::size_t>(rows) < max_rows && reader()) {
-            row(reader);
             ++rows;
+            if constexpr (std::is_same_v<decltype(row(reader)), bool>) {
+                if (!row(reader)) {
+                    break;
+                }
+            } else {
+                row(reader);
+            }
         }
         // A fetch that fails after some rows is a failure, not a short answer.
         if (reader.status().errorCode() != 0) {
-            LogFailure(on_failure, sql, reader.status(), pos);
+            LogFailure(on_read_failure, sql, reader.status(), pos);
             return DBRC_FAILURE;
         }
         return rows;

@@ -2,6 +2,7 @@
 // caller's connection, and their drop.
 #include "tmp_tables.h"
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <map>
@@ -38,6 +39,15 @@ void COskCommDBInternal::DropTempTable(const RWDBConnection& conn, const RWCStri
 namespace {
 
 using commdb::FormatSql;
+
+// The type of every text column of our tables: room for any value a caller
+// or a stored column can give, so that one long value never fails the fill
+// (and with it the whole call) on a backend that enforces widths.
+constexpr char kText[] = "text";
+// PostgreSQL refuses an index entry over about 2.7 kB, and so the fill that
+// would add one: a list holding a longer value goes without the index, which
+// only speeds the join.
+constexpr std::size_t kIndexedTextMax = 2000;
 
 // How one filler runs its statements and which failures drop its table.
 struct FillPlan {
@@ -207,7 +217,7 @@ int COskCommDBInternal::BulkInsertToTbl(const RWDBConnection* conn, const RWCStr
                                         const std::list<std::string>& values) {
     TempTableFiller filler(*this);
     FillPlan plan;
-    plan.create_sql = FormatSql("create table %s(dn varchar(255))", table);
+    plan.create_sql = FormatSql("create table %s(dn %s)", table, kText);
     plan.exception_text = "BulkInsertToTbl(): ResIdentifier error!";
     plan.log_create_failure = plan.log_insert_failure = [&](const std::string& sql) {
         m_objDebugKit.RunLog(3, "BulkInsertToTbl:ExecuteSql error, sql = (%s).", sql.c_str());
@@ -221,7 +231,7 @@ int COskCommDBInternal::BulkInsertToTbl(const RWDBConnection* conn, const RWCStr
     TempTableFiller filler(*this);
     FillPlan plan;
     plan.guarded = false;
-    plan.create_sql = FormatSql("create table %s(dn varchar(255), resdn varchar(255))", table);
+    plan.create_sql = FormatSql("create table %s(dn %s, resdn %s)", table, kText, kText);
     plan.exception_text = "BulkInsertToTbl(): ResIdentifier error!";
     plan.log_create_failure = plan.log_insert_failure = [&](const std::string&) {
         filler.Frame().Log("BulkInsertToTbl:ExecuteSql error.");
@@ -283,8 +293,12 @@ int COskCommDBInternal::BulkInsertToTbl(const RWDBConnection* conn, const RWCStr
                                         const std::list<std::string>& values) {
     TempTableFiller filler(*this);
     FillPlan plan;
-    plan.create_sql = FormatSql("create table %s(%s NVARCHAR(255))", table, column);
-    plan.index_sql = FormatSql("create index tbl_%s_index on %s(%s)", column, table, column);
+    plan.create_sql = FormatSql("create table %s(%s %s)", table, column, kText);
+    if (std::none_of(values.begin(), values.end(),
+                     [](const std::string& value) { return value.size() > kIndexedTextMax; })) {
+        plan.index_sql = FormatSql("create index tbl_%s_index on %s(%s)", column,
+                                   table, column);
+    }
     plan.exception_text = "BulkInsertToTbl(): NodeID error!";
     plan.log_create_failure = plan.log_insert_failure = [&](const std::string&) {
         filler.Frame().Log("BulkInsertToTbl:ExecuteSql error.");

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
 
 #include "engine_fixture/engine_fixture.h"
 #include "engine_test_access.h"
@@ -199,6 +203,60 @@ TEST_F(TempTables, NulInANameOrAValueFailsTheFill) {
         EXPECT_LE(Rows(cut, *conn_), 0);  // empty or dropped, never holding "dn"
         EXPECT_EQ(engine_->BulkInsertToTbl(conn_, "nodeid", cut, values), DBRC_DB_ERROR);
         EXPECT_LE(Rows(cut, *conn_), 0);
+    }
+}
+
+// Text of letters that does not compress, as a long stored value may be.
+std::string Scrambled(std::size_t length, unsigned seed) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        text += static_cast<char>('a' + (seed >> 16) % 26);
+    }
+    return text;
+}
+
+// Every text table takes values of any length, alone or in a list, and gives
+// them back whole: one long value must not fail the fill.
+TEST_F(TempTables, TextColumnsTakeAnyLength) {
+    const RWCString table = "#tbl_Long";
+    const std::list<std::list<std::string>> lists = {
+        {std::string(256, 'n')},
+        {"short", std::string(300, 'x') + "'", Scrambled(3000, 1)},
+    };
+    for (const std::list<std::string>& values : lists) {
+        std::map<std::string, std::string> map;
+        for (const std::string& value : values) {
+            map[value] = Scrambled(value.size(), 2);
+        }
+        const std::function<int()> fills[] = {
+            [&] { return engine_->BulkInsertToTbl(conn_, table, values); },
+            [&] { return engine_->BulkInsertToTbl(conn_, "dn", table, values); },
+            [&] { return CommDBInternalTestAccess::FillMap(*engine_, conn_, table, map); },
+        };
+        for (const auto& fill : fills) {
+            SCOPED_TRACE(values.size());
+            ASSERT_EQ(fill(), 0);
+            std::set<std::string> got;
+            RWDBReader reader = conn_->executeSql("select dn from " + table.std()).table().reader();
+            while (reader()) {
+                std::string value;
+                reader >> value;
+                got.insert(value);
+            }
+            EXPECT_EQ(got, std::set<std::string>(values.begin(), values.end()));
+        }
+        if (values.size() > 1) {
+            RWDBReader reader = conn_
+                                    ->executeSql("select resdn from " + table.std() +
+                                                 " where dn = '" + Scrambled(3000, 1) + "'")
+                                    .table()
+                                    .reader();
+            std::string resdn;
+            ASSERT_TRUE(reader());
+            reader >> resdn;
+            EXPECT_EQ(resdn, Scrambled(3000, 2));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // No value adds no condition, one is written into the statement, several go
 // into a temporary table on the same connection.
 #include <cctype>
+#include <set>
 #include <string>
 
 #include "osk_commdb_internal.h"
@@ -40,16 +41,23 @@ commdb::topo::ReadFailure ListFailure(exam::CDebugKit& kit) {
             "GetNodesByFDN: BulkReader error!", true};
 }
 
-bool IsIdentifier(const std::string& name) {
-    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])) != 0) {
-        return false;
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    for (const char c : name) {
-        if (std::isalnum(static_cast<unsigned char>(c)) == 0 && c != '_') {
-            return false;
-        }
+    return text;
+}
+
+// The values table of one condition: "#tmpV_TSNode" + column, unless an
+// earlier condition of the call took that name in another case (SQLite
+// names tables without regard to case).
+RWCString ValuesTable(const std::string& column, std::set<std::string>& taken) {
+    const std::string base = "#tmpV_TSNode" + column;
+    std::string name = base;
+    for (int n = 2; !taken.insert(Lower(name)).second; ++n) {
+        name = base + "_" + std::to_string(n);
     }
-    return true;
+    return name;
 }
 
 }  // namespace
@@ -152,12 +160,15 @@ int COskCommDBInternal::GetQueryNodes(const _TMQueryData& query, std::list<NodeS
     static const commdb::topo::SelectList columns(kQuerySelect);
     const int rc =
         frame.Run(LeaseForm::kPlain, "GetQueryNodes() error! ", [&](RWDBConnection& conn) {
+            // Only the view's own columns: on PostgreSQL a bare name may also be
+            // an expression (current_user, TRUE) that would match every row.
             for (const auto& entry : query.mapColumnValue) {
-                if (!IsIdentifier(entry.first)) {
+                if (!commdb::topo::ViewColumnKind(entry.first)) {
                     return static_cast<int>(DBRC_BAD_ARGUMENT);
                 }
             }
             commdb::TempTableDrops drops(*this, conn);
+            std::set<std::string> tables;
             std::string sql = kQuerySelect + GetFullName("V_TSNode") +
                               FormatSql(" where TopoClassID > %d and TopoClassID < %d  ",
                                         kNodeClassLow, kNodeClassHigh);
@@ -175,10 +186,11 @@ int COskCommDBInternal::GetQueryNodes(const _TMQueryData& query, std::list<NodeS
                                      "' ) ";
                     continue;
                 }
-                const RWCString table = "#tmpV_TSNode" + column;
+                const RWCString table = ValuesTable(column, tables);
                 drops.Record(table);
-                // Int columns get an int table: PostgreSQL compares no int with text.
-                if (is_int) {
+                // The table takes the column's own type: PostgreSQL compares no
+                // int with text, and no text column may be too narrow for a value.
+                if (commdb::topo::ViewColumnKind(column) == commdb::Column::kInt) {
                     std::list<int> ids;
                     for (const std::string& value : values) {
                         ids.push_back(commdb::topo::ToInt(value));

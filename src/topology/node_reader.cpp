@@ -1,5 +1,8 @@
 // The node reader: device nodes and containers of V_TSNode by query mode, and
 // the row rules that turn a V_TSNode row into a record.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -142,6 +145,18 @@ int ModeCondition(COskCommDBInternal& engine, exam::CDebugKit& kit, Mode mode,
 }  // namespace
 
 namespace commdb::topo {
+
+std::optional<Column> ViewColumnKind(const std::string& name) {
+    const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+    for (const ColumnName& column : kColumns) {
+        if (name.size() == std::strlen(column.name) &&
+            std::equal(name.begin(), name.end(), column.name,
+                       [&](char a, char b) { return lower(a) == lower(b); })) {
+            return column.kind;
+        }
+    }
+    return std::nullopt;
+}
 
 SelectList::SelectList(const std::string& select_text) {
     const std::string::size_type begin_list = select_text.find("select ") + 7;

@@ -160,6 +160,10 @@ TEST_F(TopoNodes, EveryModeSelectsItsRows) {
         {50, " and Label like 'agg%'", 3, {103, 104, 105}},
         {51, kSelect51, 3, {1, 12, 101}},
         {51, "select 1; select 2", DBRC_DB_ERROR, {}},
+        // A statement without rows to read is no empty answer.
+        {51, "", DBRC_DB_ERROR, {}},
+        {51, "/* no rows */", DBRC_DB_ERROR, {}},
+        {51, "delete from topodb..TSNode where ObjID = -1", DBRC_DB_ERROR, {}},
         // A NUL byte fails the read: cut there, each key would find other rows.
         {16, std::string("NM1/SUB=2\0x", 11), DBRC_DB_ERROR, {}},
         {50, std::string(" and Label = 'core-rtr-01'\0 and 1 = 0", 38), DBRC_DB_ERROR, {}},
@@ -492,6 +496,24 @@ TEST_F(TopoNodes, QueryNodesMatchEveryColumn) {
          2,
          {101, 111}},
         {"one and many", {{"ViewID", {"1"}}, {"ObjID", {"201", "102", "20"}}}, 2, {20, 102}},
+        // Several values of any int column, in any case, compare as ints.
+        {"type ids", {{"TypeID", {"6619137", "13172738"}}}, 2, {101, 102}},
+        {"classes", {{"TopoClassID", {"1500", "1999"}}}, 2, {20, 102}},
+        {"x positions", {{"PosX", {"10", "1"}}}, 2, {20, 101}},
+        {"y positions", {{"PosY", {"20", "2"}}}, 2, {20, 101}},
+        {"origins", {{"Origin", {"3", "7"}}}, 1, {101}},
+        {"parent classes", {{"ParentTopoClassID", {"1500", "1"}}}, 2, {102, 201}},
+        {"parents in other case", {{"parentid", {"20", "200"}}}, 2, {102, 201}},
+        {"objids in other case", {{"objid", {"101", "113"}}}, 2, {101, 113}},
+        {"labels in other case", {{"LABEL", {"wild", "lab-port"}}}, 2, {111, 201}},
+        // Memo is unbounded text: a long value is one more that matches nothing.
+        {"memos", {{"Memo", {"main router", std::string(300, 'm')}}}, 1, {101}},
+        {"labels, one long", {{"Label", {"wild", std::string(300, 'w')}}}, 1, {111}},
+        // Two spellings are two conditions, each with its own list.
+        {"two spellings",
+         {{"Label", {"core-rtr-01", "wild"}}, {"label", {"wild", "pe-rtr-07"}}},
+         1,
+         {111}},
     };
     for (const QueryCase& c : cases) {
         _TMQueryData query;
@@ -509,7 +531,10 @@ TEST_F(TopoNodes, QueryNodesMatchEveryColumn) {
 }
 
 TEST_F(TopoNodes, QueryNodesRefuseColumnsThatAreNoIdentifier) {
-    for (const char* column : {"Par entID", "Label'", "1abc", "", "ObjID;", "a-b"}) {
+    // Identifiers that are no column of the view, some of them expressions of
+    // their own on PostgreSQL.
+    for (const char* column : {"Par entID", "Label'", "1abc", "", "ObjID;", "a-b", "current_user",
+                               "session_user", "user", "TRUE", "NoSuchColumn", "V_TSNode"}) {
         _TMQueryData query;
         query.mapColumnValue[column] = {"1", "2"};
         query.mapColumnValue["ParentID"] = {"1", "2"};

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ enum class Col {
     ParentTopoClassID,
     kCount
 };
+
+// The kind of the V_TSNode column that name spells in any case; nullopt for a
+// name that spells none.
+std::optional<Column> ViewColumnKind(const std::string& name);
 
 // The columns of one select list ("select a, b, c [from ...]"): where each
 // stands and which kind of buffer it takes. Made once per statement form, so

@@ -24,24 +24,48 @@ constexpr int kLeftOutKind = 3;
 const std::string kAddressLabel = "IP:";
 const std::string kMaskLabel = "Subnet Mask:";
 
-bool IsAddressChar(char c) {
+bool IsDigitOrDot(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '.';
+}
+bool IsIPv6Char(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == ':' || c == '.';
+}
+bool IsWordChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == ':';
 }
 
-// Where token stands on its own in text at or after from: no address
-// character touches it, except the colon of a label it follows directly.
-// npos when it does not.
+using CharTest = bool (*)(char);
+
+// The characters that would continue token as one address: digits and dots
+// for an IPv4 text, hex digits, colons and dots for an IPv6 one (so a label
+// right after either ends it); letters too for a text that is neither.
+CharTest ContinuesAddress(const std::string& token) {
+    if (token.find(':') != std::string::npos) {
+        return IsIPv6Char;
+    }
+    for (const char c : token) {
+        if (!IsDigitOrDot(c)) {
+            return IsWordChar;
+        }
+    }
+    return IsDigitOrDot;
+}
+
+// Where token stands on its own in text at or after from: no character that
+// would continue it as one address touches it, except the colon of a label it
+// follows directly. npos when it does not.
 std::string::size_type FindToken(const std::string& text, std::string::size_type from,
                                  const std::string& token, const std::string& label) {
     if (token.empty()) {
         return std::string::npos;
     }
+    const auto continues = ContinuesAddress(token);
     for (auto at = text.find(token, from); at != std::string::npos; at = text.find(token, at + 1)) {
         const bool after_label =
             at >= label.size() && text.compare(at - label.size(), label.size(), label) == 0;
-        const bool open_before = at == 0 || after_label || !IsAddressChar(text[at - 1]);
+        const bool open_before = at == 0 || after_label || !continues(text[at - 1]);
         const auto end = at + token.size();
-        const bool open_after = end == text.size() || !IsAddressChar(text[end]);
+        const bool open_after = end == text.size() || !continues(text[end]);
         if (open_before && open_after) {
             return at;
         }

@@ -224,6 +224,15 @@ TEST_F(Walks, AllSubmapIdsAndOrphans) {
 }
 
 TEST_F(Walks, SubnetByWholeAddressAndMask) {
+    // Labels right after the address or the mask; addresses that go on.
+    db_->Exec(
+        "insert into topodb..TSNode (ObjID, ParentID, ProductFDN, ViewID, TopoClassID, Memo) "
+        "values (60, 20, 'NM1/SN=60', 2, 10, 'IP:172.16.0.0Subnet Mask:255.240.0.0'), "
+        "(61, 20, 'NM1/SN=61', 2, 10, 'IP:172.16.0.01Subnet Mask:255.240.0.0'), "
+        "(62, 20, 'NM1/SN=62', 2, 10, 'IP:2001:db8::Subnet Mask:ffff:ffff::Gateway:none'), "
+        "(63, 20, 'NM1/SN=63', 2, 10, 'IP:2001:db8::a Subnet Mask:ffff:ffff::'), "
+        "(64, 20, 'NM1/SN=64', 2, 10, 'IP:172.31.0.0 Subnet Mask:255.255.0.0Gateway'), "
+        "(65, 20, 'NM1/SN=65', 2, 10, 'IP:172.31.0.0 Subnet Mask:255.255.0.01')");
     const struct {
         const char* ip;
         const char* mask;
@@ -243,6 +252,12 @@ TEST_F(Walks, SubnetByWholeAddressAndMask) {
         {"not an address", "255.0.0.0", 0, {""}},
         {"192.168.1.0", "255.255.255.0", 1, {"S46", "S47"}},  // either of two
         {"10.9.9.9", "255.0.0.0", 0, {""}},                   // a node's memo
+        {"172.16.0.0", "255.240.0.0", 1, {"S60"}},            // not 172.16.0.01
+        {"172.16.0.01", "255.240.0.0", 1, {"S61"}},
+        {"2001:db8::", "ffff:ffff::", 1, {"S62"}},  // 'S' ends it; "2001:db8::a" goes on
+        {"2001:db8::a", "ffff:ffff::", 1, {"S63"}},
+        {"172.31.0.0", "255.255.0.0", 1, {"S64"}},  // not the mask 255.255.0.01
+        {"172.31.0.0", "255.255.0.01", 1, {"S65"}},
     };
     for (const auto& c : cases) {
         std::string id = "stale";

@@ -236,7 +236,9 @@ class RWDBTable {
     // On a result's rows: readers over that one stream (the connection
     // argument is not needed and ignored; every reader continues where the
     // last stopped). On a named table: "select * from" the table, on the
-    // given connection or on a new one. cache is accepted and ignored.
+    // given connection or on a new one. cache is accepted and ignored. A bulk
+    // reader on the result of a statement without a result set is invalid
+    // (kInvalidUsage); a plain reader there gives no row.
     RWDBReader reader(size_t cache = 0) const;
     RWDBReader reader(const RWDBConnection& connection, size_t cache = 0) const;
     RWDBBulkReader bulkReader(const RWDBConnection& connection) const;
