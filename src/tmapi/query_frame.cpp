@@ -132,8 +132,8 @@ int BulkRows::Int(std::size_t column, std::size_t row) const {
 }
 
 bool BulkRows::IsNull(std::size_t column, std::size_t row) const {
-    return kinds_[column] == Column::kInt ? ints_[slot_[column]].isNull(row)
-                                          : texts_[slot_[column]].isNull(row);
+    return kinds_[column] == Column::kInt ? ints_[slot_[column]]->isNull(row)
+                                          : texts_[slot_[column]]->isNull(row);
 }
 
 std::string BulkRows::Text(std::size_t column, std::size_t row) const {
