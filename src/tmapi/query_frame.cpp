@@ -50,11 +50,12 @@ int Atoi(const char* text) {
 namespace {
 
 // Fetch buffers a thread's reads have given back, for its next reads. Bounded
-// in number, and a text longer than kKeptText gives its room up, so the stock
-// holds a few hundred kilobytes at most.
+// in number, and a text longer than kKeptText gives its room up: a thread
+// keeps what its widest read used (the 17 columns of a node read: about 100 kB), at
+// most 32 buffers of each kind (about 1 MB).
 struct BufferStock {
-    static constexpr std::size_t kKept = 64;
-    static constexpr std::size_t kKeptText = 256;
+    static constexpr std::size_t kKept = 32;
+    static constexpr std::size_t kKeptText = 128;
 
     std::vector<std::unique_ptr<RWDBTBuffer<int>>> ints;
     std::vector<std::unique_ptr<RWDBTBuffer<RWCString>>> texts;
