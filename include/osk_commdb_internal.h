@@ -427,6 +427,9 @@ class COskCommDBInternal : public COskDBEngine {
     friend struct CommDBInternalTestAccess;  // tests reach the private helpers
 
     bool InitEnv(int n);
+    // Makes and publishes the engine unless another caller did; made tells
+    // which, and then m_dbMutex is held for the first attempt.
+    static COskCommDBInternal* Create(const std::string& module, bool& made);
     // One start attempt under m_dbMutex, with its trace texts; its lines are
     // written only when they differ from the previous attempt's.
     void StartAttempt(const char* ok_trace, const char* error_trace);

@@ -83,7 +83,7 @@ std::size_t COskDBConnMgr::OpenConnections() const {
 }
 
 COskDBConnMgr::Grant COskDBConnMgr::TakeLocked(Slot*& slot) {
-    if (unreachable_ && probing_ > 0) {
+    if (doubt_ && probing_ > 0) {
         return Grant::kRefused;
     }
     if (!free_.empty()) {
@@ -126,18 +126,21 @@ void COskDBConnMgr::RefuseWaitersLocked() {
 }
 
 RWDBConnection* COskDBConnMgr::Lease() {
+    // A caller's own bound (a start attempt's) holds over the pool's.
+    const rwdb::Deadline outer = rwdb::ScopedDeadline::Current();
+    const rwdb::Deadline wait_end = std::min(outer, Clock::now() + lease_wait_);
     std::unique_lock<std::mutex> lock(mutex_);
     Slot* slot = nullptr;
     // Nobody may overtake a waiter, so a lease arriving while others wait queues.
     Grant grant = waiters_.empty() ? TakeLocked(slot) : Grant::kNone;
-    if (grant == Grant::kNone && unreachable_ && probing_ > 0) {
+    if (grant == Grant::kNone && doubt_ && probing_ > 0) {
         grant = Grant::kRefused;
     }
     if (grant == Grant::kNone) {
         Waiter me;
         waiters_.push_back(&me);
         const bool granted =
-            me.granted.wait_for(lock, lease_wait_, [&] { return me.grant != Grant::kNone; });
+            me.granted.wait_until(lock, wait_end, [&] { return me.grant != Grant::kNone; });
         if (!granted) {
             waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &me));
             const bool first = !wait_failing_;
@@ -160,21 +163,28 @@ RWDBConnection* COskDBConnMgr::Lease() {
     if (recovered) {
         EngineLog().RunLog(3, "COskDBConnMgr: leases are served again");
     }
+    // Everything the lease does from here on, opening included, draws from
+    // one deadline.
+    rwdb::Deadline deadline = outer;
+    if (query_timeout_.count() > 0) {
+        deadline = std::min(deadline, Clock::now() + query_timeout_);
+    }
     switch (grant) {
         case Grant::kSlot:
-            return Ready(*slot);
+            return Ready(*slot, deadline);
         case Grant::kOpen:
-            return Open();
+            return Open(deadline);
         default:
             return nullptr;
     }
 }
 
-RWDBConnection* COskDBConnMgr::Open() {
+RWDBConnection* COskDBConnMgr::Open(rwdb::Deadline deadline) {
     // Outside the lock: a slow server must not stall other leases.
     std::unique_ptr<Slot> slot;
     try {
         slot = std::make_unique<Slot>();
+        rwdb::ScopedDeadline opening(deadline);
         slot->conn = database_.connection();
     } catch (...) {
         // Out of memory: the right to open passes on, nothing is lost.
@@ -188,6 +198,7 @@ RWDBConnection* COskDBConnMgr::Open() {
     const bool opened = slot->conn.isValid();
     if (opened) {
         slot->conn.SetQueryTimeout(query_timeout_);
+        slot->conn.SetDeadline(deadline);
     }
     EndProbe(opened, slot->conn.status());
     std::lock_guard<std::mutex> lock(mutex_);
@@ -199,9 +210,10 @@ RWDBConnection* COskDBConnMgr::Open() {
     return &slots_.back()->conn;
 }
 
-RWDBConnection* COskDBConnMgr::Ready(Slot& slot) {
+RWDBConnection* COskDBConnMgr::Ready(Slot& slot, rwdb::Deadline deadline) {
     bool probing = false;
     try {
+        slot.conn.SetDeadline(deadline);
         const auto now = Clock::now();
         const int max_age = Env().max_age_seconds.load();
         const int idle = Env().idle_seconds.load();
@@ -214,9 +226,17 @@ RWDBConnection* COskDBConnMgr::Ready(Slot& slot) {
         }
         if (!alive) {
             {
+                // A dead connection puts the database in doubt: while this
+                // lease reopens it, the others fail at once.
                 std::lock_guard<std::mutex> lock(mutex_);
+                if (doubt_ && probing_ > 0) {
+                    ReleaseLocked(slot);
+                    return nullptr;
+                }
+                doubt_ = true;
                 ++probing_;
                 probing = true;
+                RefuseWaitersLocked();
             }
             const bool reopened = slot.conn.Reconnect();
             probing = false;
@@ -247,7 +267,7 @@ void COskDBConnMgr::EndProbe(bool reached, const RWDBStatus& status) {
     }
     std::unique_lock<std::mutex> lock(mutex_);
     --probing_;
-    unreachable_ = !reached;
+    doubt_ = !reached;
     if (!reached) {
         RefuseWaitersLocked();
     }
@@ -282,12 +302,16 @@ void COskDBConnMgr::Release(RWDBConnection* conn) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& slot : slots_) {
         if (&slot->conn == conn) {
-            slot->last_used = Clock::now();
-            if (!GrantLocked(slot.get())) {
-                free_.push_back(slot.get());
-            }
+            ReleaseLocked(*slot);
             return;
         }
+    }
+}
+
+void COskDBConnMgr::ReleaseLocked(Slot& slot) {
+    slot.last_used = Clock::now();
+    if (!GrantLocked(&slot)) {
+        free_.push_back(&slot);
     }
 }
 
@@ -314,13 +338,19 @@ bool COskDBEngine::Init(int n) {
     if (GetDBConnMgr() != nullptr) {
         return true;
     }
+    const int size = SettingOr("/norv/commdb/pool/size", n > 0 ? n : 1);
+    const int wait_ms = SettingOr("/norv/commdb/pool/leasewaitms", kDefaultLeaseWaitMs);
+    const int timeout_ms = SettingOr("/norv/commdb/pool/querytimeoutms", kDefaultQueryTimeoutMs);
+    // Opening the database is part of the call that asked for it: the open
+    // and what that call does next share the bound of one lease.
+    const rwdb::Deadline deadline =
+        Clock::now() + std::chrono::milliseconds(wait_ms) + std::chrono::milliseconds(timeout_ms);
+    rwdb::ScopedDeadline::Tighten(deadline);
+    rwdb::ScopedDeadline opening(deadline);
     RWDBDatabase* database = InitDatabase();
     if (database == nullptr || !database->isValid()) {
         return false;
     }
-    const int size = SettingOr("/norv/commdb/pool/size", n > 0 ? n : 1);
-    const int wait_ms = SettingOr("/norv/commdb/pool/leasewaitms", kDefaultLeaseWaitMs);
-    const int timeout_ms = SettingOr("/norv/commdb/pool/querytimeoutms", kDefaultQueryTimeoutMs);
     pool_ = std::make_unique<COskDBConnMgr>(*database, static_cast<std::size_t>(size),
                                             std::chrono::milliseconds(wait_ms),
                                             std::chrono::milliseconds(timeout_ms));

@@ -292,8 +292,9 @@ TEST_F(Pool, KilledMidReadFailsTheReadAndTheNextLeaseReconnects) {
     EXPECT_NE(new_pid, pid);
 }
 
-// A statement that runs for minutes ends at the bound on either backend; on
-// PostgreSQL the server stops running it too.
+// A statement that runs for minutes ends at the bound on either backend (the
+// lease's work is bounded from its grant); on PostgreSQL the server stops
+// running it too.
 TEST_F(Pool, LongStatementEndsAtTheQueryTimeoutAndIsCancelled) {
     COskDBConnMgr pool(database_, 1, milliseconds(1000), milliseconds(300));
     const std::string slow =
@@ -301,9 +302,9 @@ TEST_F(Pool, LongStatementEndsAtTheQueryTimeoutAndIsCancelled) {
         "select count(*) from n";
     {
         RWDBConnection* conn = nullptr;
+        const auto start = Clock::now();
         GuardConn lease(conn, &pool);
         ASSERT_NE(conn, nullptr);
-        const auto start = Clock::now();
         RWDBReader reader = conn->executeSql(slow).table().reader();
         reader();
         const auto took = Clock::now() - start;
@@ -417,7 +418,8 @@ TEST_F(PoolBehindProxy, SilentServerEndsTheCallWithinTheTimeout) {
 }
 
 TEST_F(PoolBehindProxy, WhileOneLeaseProbesAnUnreachableServerOthersFailAtOnce) {
-    COskDBConnMgr pool(proxied_, 2, milliseconds(5000), milliseconds(300));
+    // The probe below hangs until its lease's deadline: long enough to watch.
+    COskDBConnMgr pool(proxied_, 2, milliseconds(5000), milliseconds(3000));
     commdb_log::LogCapture capture;
     auto lease_once = [&] {
         RWDBConnection* conn = nullptr;

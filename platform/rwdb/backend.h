@@ -13,6 +13,8 @@
 
 namespace rwdb::detail {
 
+using rwdb::Deadline;
+
 // One column of a bulk insert: exactly one of the two is set.
 struct BulkColumn {
     const RWDBTBuffer<int>* ints = nullptr;
@@ -56,7 +58,8 @@ class BackendConnection {
     virtual RWDBStatus BulkInsert(const std::string& table, const std::vector<BulkColumn>& columns,
                                   size_t rows) = 0;
     virtual bool IsAlive() = 0;
-    virtual bool Reconnect(RWDBStatus& status) = 0;
+    // Resets the session in place, waiting no longer than `deadline`.
+    virtual bool Reconnect(RWDBStatus& status, Deadline deadline) = 0;
     // Ends what a lease may have left on the session: an open transaction
     // (rolled back) and changed settings the kit relies on. Free when there
     // is nothing to undo; false with `status` when the session cannot be
@@ -64,6 +67,8 @@ class BackendConnection {
     virtual bool RestoreSession(RWDBStatus& status) = 0;
     // See RWDBConnection::SetQueryTimeout; 0 is no bound.
     virtual void SetQueryTimeout(std::chrono::milliseconds timeout) = 0;
+    // See RWDBConnection::SetDeadline; max() is no bound.
+    virtual void SetDeadline(Deadline deadline) = 0;
 };
 
 // A located database; opens sessions on it. Immutable after creation, so
@@ -72,8 +77,10 @@ class Backend {
   public:
     virtual ~Backend() = default;
     virtual Dialect dialect() const = 0;
-    // A new session, or null with the reason in `status`.
-    virtual std::unique_ptr<BackendConnection> Connect(RWDBStatus& status) const = 0;
+    // A new session, or null with the reason in `status`; waits no longer
+    // than `deadline`.
+    virtual std::unique_ptr<BackendConnection> Connect(RWDBStatus& status,
+                                                       Deadline deadline) const = 0;
 };
 
 struct OpenParams {
@@ -93,6 +100,16 @@ std::unique_ptr<Backend> OpenPostgres(const OpenParams& params, RWDBStatus& stat
 inline RWDBStatus NotConnected(std::string why = "not connected") {
     return RWDBStatus(RWDBStatus::kNotConnected, std::move(why));
 }
+
+// How long one wait may last: until `timeout` from now (0: no bound of its
+// own), the connection's deadline or the thread's, whichever comes first.
+Deadline WaitDeadline(std::chrono::milliseconds timeout, Deadline connection);
+// The same for opening a session, which is never unbounded: 10 s when
+// nothing else bounds it.
+Deadline ConnectDeadline(std::chrono::milliseconds timeout, Deadline connection);
+// Milliseconds left until deadline, for poll(): 0 when it has passed, -1
+// (wait for ever) for max(), never more than an int holds.
+int PollMs(Deadline deadline);
 
 // Value rules shared by the backends (value.cpp).
 

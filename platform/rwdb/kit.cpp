@@ -12,7 +12,78 @@
 #include "fault_hooks.h"
 #include "rwdb/rwdb.h"
 
+namespace rwdb {
+namespace {
+
+thread_local Deadline t_deadline = Deadline::max();
+thread_local int t_scopes = 0;
+
+}  // namespace
+
+ScopedDeadline::ScopedDeadline() : outer_(t_deadline) {
+    ++t_scopes;
+}
+
+ScopedDeadline::ScopedDeadline(Deadline deadline) : outer_(t_deadline) {
+    t_deadline = std::min(t_deadline, deadline);
+    ++t_scopes;
+}
+
+ScopedDeadline::~ScopedDeadline() {
+    t_deadline = outer_;
+    --t_scopes;
+}
+
+Deadline ScopedDeadline::Current() {
+    return t_deadline;
+}
+
+void ScopedDeadline::Tighten(Deadline deadline) {
+    if (t_scopes > 0) {
+        t_deadline = std::min(t_deadline, deadline);
+    }
+}
+
+}  // namespace rwdb
+
 namespace rwdb::detail {
+
+namespace {
+
+constexpr std::chrono::seconds kDefaultConnectWait{10};
+
+}  // namespace
+
+Deadline WaitDeadline(std::chrono::milliseconds timeout, Deadline connection) {
+    Deadline deadline = std::min(connection, ScopedDeadline::Current());
+    if (timeout.count() > 0) {
+        deadline = std::min(deadline, std::chrono::steady_clock::now() + timeout);
+    }
+    return deadline;
+}
+
+Deadline ConnectDeadline(std::chrono::milliseconds timeout, Deadline connection) {
+    const Deadline deadline = WaitDeadline(timeout, connection);
+    if (deadline != Deadline::max()) {
+        return deadline;
+    }
+    return std::chrono::steady_clock::now() + kDefaultConnectWait;
+}
+
+int PollMs(Deadline deadline) {
+    if (deadline == Deadline::max()) {
+        return -1;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (deadline <= now) {
+        return 0;
+    }
+    // Rounded up, so that a wait that returns early by rounding is not taken
+    // for the end of the bound.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    return static_cast<int>(std::min<long long>(left, 1000 * 1000 * 1000));
+}
+
 namespace {
 
 RWDBStatus OpenFault() {
@@ -40,7 +111,7 @@ class DatabaseImpl {
     const RWDBStatus& status() const { return status_; }
     Dialect dialect() const { return backend_ ? backend_->dialect() : Dialect::kSqlite; }
 
-    std::unique_ptr<BackendConnection> Connect(RWDBStatus& status) const {
+    std::unique_ptr<BackendConnection> Connect(RWDBStatus& status, Deadline deadline) const {
         if (!valid()) {
             status = status_;
             return nullptr;
@@ -49,7 +120,7 @@ class DatabaseImpl {
             status = OpenFault();
             return nullptr;
         }
-        return backend_->Connect(status);
+        return backend_->Connect(status, deadline);
     }
 
   private:
@@ -191,15 +262,21 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
             return false;
         }
         temp_tables_.clear();  // a new session has none
-        if (backend_ && backend_->Reconnect(status_)) {
+        // The reset and a new session share one bound.
+        const Deadline deadline = ConnectDeadline(timeout_, deadline_);
+        if (backend_ && backend_->Reconnect(status_, deadline)) {
             return true;
         }
-        std::unique_ptr<BackendConnection> fresh = database_->Connect(status_);
+        if (backend_ && std::chrono::steady_clock::now() >= deadline) {
+            return false;  // the reset's status tells why
+        }
+        std::unique_ptr<BackendConnection> fresh = database_->Connect(status_, deadline);
         if (!fresh) {
             return false;
         }
         backend_ = std::move(fresh);
         backend_->SetQueryTimeout(timeout_);
+        backend_->SetDeadline(deadline_);
         return true;
     }
 
@@ -207,6 +284,13 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
         timeout_ = timeout;
         if (backend_) {
             backend_->SetQueryTimeout(timeout);
+        }
+    }
+
+    void SetDeadline(Deadline deadline) {
+        deadline_ = deadline;
+        if (backend_) {
+            backend_->SetDeadline(deadline);
         }
     }
 
@@ -229,6 +313,7 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl> {
     // "#" tables created through this session and not dropped (translated names).
     std::set<std::string> temp_tables_;
     std::chrono::milliseconds timeout_{0};
+    Deadline deadline_ = Deadline::max();
 };
 
 // A result's rows, or a named table of a database.
@@ -245,7 +330,8 @@ struct TableState {
         std::shared_ptr<ConnectionImpl> session = connection ? connection->impl() : nullptr;
         if (!connection) {
             RWDBStatus status;
-            std::unique_ptr<BackendConnection> backend = database->Connect(status);
+            std::unique_ptr<BackendConnection> backend = database->Connect(
+                status, ConnectDeadline(std::chrono::milliseconds(0), Deadline::max()));
             session = std::make_shared<ConnectionImpl>(database, std::move(backend), status);
         } else if (!session) {
             auto refused = std::make_shared<ResultState>();
@@ -454,7 +540,8 @@ RWDBConnection RWDBDatabase::connection() const {
         return RWDBConnection();
     }
     RWDBStatus status;
-    std::unique_ptr<rwdb::detail::BackendConnection> backend = impl_->Connect(status);
+    std::unique_ptr<rwdb::detail::BackendConnection> backend = impl_->Connect(
+        status, rwdb::detail::ConnectDeadline(std::chrono::milliseconds(0), rwdb::Deadline::max()));
     return RWDBConnection(std::make_shared<ConnectionImpl>(impl_, std::move(backend), status));
 }
 
@@ -508,6 +595,11 @@ bool RWDBConnection::RestoreSession() {
 void RWDBConnection::SetQueryTimeout(std::chrono::milliseconds timeout) {
     if (impl_) {
         impl_->SetQueryTimeout(timeout);
+    }
+}
+void RWDBConnection::SetDeadline(rwdb::Deadline deadline) {
+    if (impl_) {
+        impl_->SetDeadline(deadline);
     }
 }
 

@@ -926,3 +926,53 @@ TEST_F(RwdbTest, PasswordWithQuotesAndBlanksWorksAndNeverShows) {
 }
 
 }  // namespace
+
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+TEST(ScopedDeadlineTest, NestedScopesKeepTheEarliestAndTightenNarrowsTheInnermost) {
+    const auto now = Clock::now();
+    EXPECT_EQ(rwdb::ScopedDeadline::Current(), rwdb::Deadline::max());
+    rwdb::ScopedDeadline::Tighten(now);  // outside every scope: nothing
+    EXPECT_EQ(rwdb::ScopedDeadline::Current(), rwdb::Deadline::max());
+    {
+        rwdb::ScopedDeadline call;
+        EXPECT_EQ(rwdb::ScopedDeadline::Current(), rwdb::Deadline::max());
+        {
+            rwdb::ScopedDeadline inner(now + std::chrono::seconds(2));
+            rwdb::ScopedDeadline later(now + std::chrono::seconds(5));
+            EXPECT_EQ(rwdb::ScopedDeadline::Current(), now + std::chrono::seconds(2));
+        }
+        rwdb::ScopedDeadline::Tighten(now + std::chrono::seconds(3));
+        EXPECT_EQ(rwdb::ScopedDeadline::Current(), now + std::chrono::seconds(3));
+    }
+    EXPECT_EQ(rwdb::ScopedDeadline::Current(), rwdb::Deadline::max());
+}
+
+// A connection's deadline ends a statement that has no query timeout; the
+// connection is usable again after a reconnect.
+TEST_F(RwdbTest, ConnectionDeadlineEndsAStatementWithoutATimeout) {
+    const std::string slow =
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000000000) "
+        "select count(*) from n";
+    const auto start = Clock::now();
+    conn_.SetDeadline(start + milliseconds(300));
+    RWDBReader reader = conn_.executeSql(slow).table().reader();
+    reader();
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(reader.status().errorCode(), RWDBStatus::kNotConnected) << reader.status().message();
+    EXPECT_NE(reader.status().message().find("timed out"), std::string::npos);
+    EXPECT_GE(took, milliseconds(300));
+    EXPECT_LT(took, milliseconds(2500));
+    conn_.SetDeadline(rwdb::Deadline::max());
+    ASSERT_TRUE(conn_.Reconnect()) << conn_.status().message();
+    RWDBReader again = conn_.executeSql("select 4").table().reader();
+    int four = 0;
+    ASSERT_TRUE(again());
+    again >> four;
+    EXPECT_EQ(four, 4);
+}
+
+}  // namespace

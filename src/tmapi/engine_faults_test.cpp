@@ -17,6 +17,8 @@
 #include "log/log_capture.h"
 #include "osk_commdb_engine.h"
 #include "osk_commdb_internal.h"
+#include "testkit/outage.h"
+#include "testkit/sqlite_lock.h"
 #include "testkit/tcp_proxy.h"
 
 // The replacement pair below is malloc and free underneath, which the
@@ -90,8 +92,10 @@ using std::chrono::milliseconds;
 class EngineFaults : public commdb::test::EngineTest {
   protected:
     void Prepare(TestDatabase& db) override {
-        db.Exec("create table zemdb..tbl_Resource (devid int, label varchar(255), maintype int)");
-        db.Exec("insert into zemdb..tbl_Resource values (7, 'core-rtr-7', 1)");
+        db.Exec(kResourceTable);
+        db.Exec(kResourceRow);
+        db.Exec(kAttrTable);
+        db.Exec(kAttrRow);
     }
     void SetUp() override {
         EngineTest::SetUp();
@@ -102,6 +106,7 @@ class EngineFaults : public commdb::test::EngineTest {
         role_ = std::make_unique<commdb::test::TestRole>(*db_, "f4ults-pw");
         db_->Exec("grant usage on schema zemdb to " + role_->name());
         db_->Exec("grant select on zemdb..tbl_Resource to " + role_->name());
+        db_->Exec("grant select on zemdb..tbl_ResAttr to " + role_->name());
         commdb::test::ServerInfo info = role_->info();
         proxy_ = std::make_unique<TcpProxy>(
             std::stoi(info.serviceName.substr(info.serviceName.rfind(':') + 1)));
@@ -110,6 +115,7 @@ class EngineFaults : public commdb::test::EngineTest {
         config_->Apply();
     }
     void TearDown() override {
+        Resume();  // whatever the test did, nothing stays stopped
         EngineTest::TearDown();
         db_.reset();  // its grants go with it, so the role can be dropped
         proxy_.reset();
@@ -134,9 +140,133 @@ class EngineFaults : public commdb::test::EngineTest {
     }
     std::string File() const { return db_->info().serviceName + "/zemdb.db"; }
 
+    // The database stops answering: the server goes silent, or the file is
+    // replaced by a copy that another session holds locked (sessions open in
+    // WAL mode are never kept out, so every session must open the copy).
+    void Hang() {
+        if (proxy_) {
+            proxy_->SetMode(TcpProxy::Mode::kHang);
+            return;
+        }
+        lock_ = commdb::test::ReplaceByLockedFile(
+            File(), RemoveZemdb(std::string(kResourceTable) + "; " + kResourceRow + "; " +
+                                kAttrTable + "; " + kAttrRow));
+        // Past the 100 ms for which a session trusts its last look at its files.
+        std::this_thread::sleep_for(milliseconds(150));
+    }
+    void Resume() {
+        if (proxy_) {
+            proxy_->SetMode(TcpProxy::Mode::kForward);
+        }
+        lock_.reset();
+    }
+    static std::string RemoveZemdb(std::string sql) {
+        for (size_t at = sql.find("zemdb.."); at != std::string::npos; at = sql.find("zemdb..")) {
+            sql.erase(at, 7);
+        }
+        return sql;
+    }
+    // A small lease wait and query timeout, for the engine made next.
+    void ShortWaits() {
+        config_->Json()["norv"]["commdb"]["pool"] = {{"size", 4},
+                                                     {"leasewaitms", kLeaseWait.count()},
+                                                     {"querytimeoutms", kQueryTimeout.count()}};
+        config_->Apply();
+    }
+
+    static constexpr const char* kResourceTable =
+        "create table zemdb..tbl_Resource (devid int, label varchar(255), maintype int)";
+    static constexpr const char* kResourceRow =
+        "insert into zemdb..tbl_Resource values (7, 'core-rtr-7', 1)";
+    static constexpr const char* kAttrTable =
+        "create table zemdb..tbl_ResAttr (devid int, attrid int, value varchar(255), maintype int)";
+    static constexpr const char* kAttrRow =
+        "insert into zemdb..tbl_ResAttr values (7, 1, '10.0.0.7', 1)";
+    static constexpr milliseconds kLeaseWait{300};
+    static constexpr milliseconds kQueryTimeout{800};
+    // Scheduling and the sanitizers' slowdown, never less than the configuration.
+    static constexpr milliseconds kBound = kLeaseWait + kQueryTimeout + milliseconds(1000);
+    static constexpr milliseconds kAtOnce{200};
+
     std::unique_ptr<commdb::test::TestRole> role_;
     std::unique_ptr<TcpProxy> proxy_;
+    std::unique_ptr<commdb::test::SqliteFileLock> lock_;
 };
+
+long long Ms(Clock::duration d) {
+    return std::chrono::duration_cast<milliseconds>(d).count();
+}
+
+// The first callers of a process meet a database that does not answer: one
+// of them makes the start attempt, within its bound; the rest fail at once.
+TEST_F(EngineFaults, FirstStartAgainstAHungDatabaseIsBoundedAndOthersFailAtOnce) {
+    ShortWaits();
+    Hang();
+    constexpr int kThreads = 4;
+    std::vector<long long> took(kThreads, 0);
+    std::vector<int> results(kThreads, 0);
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            while (!go.load()) {
+                std::this_thread::yield();
+            }
+            std::string name;
+            const auto start = Clock::now();
+            results[static_cast<size_t>(t)] =
+                COskCommDBEngine::Instance("Faults")->GetDevName(7, name);
+            took[static_cast<size_t>(t)] = Ms(Clock::now() - start);
+        });
+    }
+    go.store(true);
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(results[static_cast<size_t>(t)], DBRC_FAILURE);
+    }
+    std::sort(took.begin(), took.end());
+    EXPECT_LT(took.back(), Ms(kBound));
+    EXPECT_LT(took[kThreads - 2], Ms(kAtOnce));  // all but the one that made the attempt
+    Resume();
+    const auto resumed = Clock::now();
+    std::string name;
+    while (COskCommDBEngine::Instance("Faults")->GetDevName(7, name) != 1 &&
+           Clock::now() - resumed < std::chrono::seconds(1)) {
+    }
+    EXPECT_EQ(name, "core-rtr-7");
+    EXPECT_LT(Ms(Clock::now() - resumed), 1000);
+}
+
+// The database stops answering while many threads use the pool: no call waits
+// past its bound (a retrying member: each of its attempts), the cause is
+// logged once, and calls answer again within a second of the database.
+TEST_F(EngineFaults, CallsWhileTheDatabaseHangsEndWithinTheirBound) {
+    ShortWaits();
+    ASSERT_TRUE(COskCommDBEngine::InitCommDB("Faults", 3));
+    COskCommDBEngine* facade = COskCommDBEngine::Instance("Faults");
+    commdb_log::LogCapture capture;
+    enum Kind { kPlain, kRetrying };
+    const commdb::test::OutageRun run = commdb::test::RunThroughOutage(
+        8, milliseconds(5500), milliseconds(300), milliseconds(3000), [&] { Hang(); },
+        [&] { Resume(); },
+        [&](int t, int& kind) {
+            std::string value;
+            kind = t % 2 == 1 ? kRetrying : kPlain;
+            return kind == kRetrying ? facade->GetDevIPByDevID(7, value) == 1 && value == "10.0.0.7"
+                                     : facade->GetDevName(7, value) == 1 && value == "core-rtr-7";
+        });
+    auto longest = run.Longest();
+    EXPECT_LT(Ms(longest[kPlain]), Ms(kBound));
+    EXPECT_LT(Ms(longest[kRetrying]), 3 * Ms(kBound) + 1500);
+    EXPECT_LT(Ms(run.Recovery()), 1000);
+    // A retrying member may still be in its pauses a second later.
+    EXPECT_EQ(run.LateFailures(std::chrono::seconds(1)), 0);
+    EXPECT_GE(capture.Count("COskDBConnMgr: database unreachable"), 1u);
+    EXPECT_LE(capture.Count("COskDBConnMgr: database unreachable"), 3u);
+    EXPECT_EQ(capture.Count("COskDBConnMgr: database reachable again"), 1u);
+}
 
 TEST_F(EngineFaults, CallersRunWhileTheDatabaseIsDownAndComesBack) {
     Down();
@@ -208,7 +338,13 @@ TEST_F(EngineFaults, ModuleNamesAreWrittenWhileOthersReadThem) {
             }
         });
     }
-    EXPECT_TRUE(COskCommDBEngine::InitCommDB(long_name, 3));
+    // A reader may be making the start attempt: this call then fails at once.
+    bool started = false;
+    for (const auto until = Clock::now() + std::chrono::seconds(5);
+         !started && Clock::now() < until;) {
+        started = COskCommDBEngine::InitCommDB(long_name, 3);
+    }
+    EXPECT_TRUE(started);
     EXPECT_TRUE(known(COskCommDBInternal::GetModuleName()));
     std::this_thread::sleep_for(milliseconds(100));
     stop.store(true);

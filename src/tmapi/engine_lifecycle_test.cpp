@@ -148,11 +148,15 @@ TEST_F(EngineLifecycle, DestroyTwiceAndRecreate) {
     EXPECT_EQ(commdb::DeviceIdTempTable().std(), "#tbl_Tmp_DevID");
 }
 
+// Callers that arrive while the first start attempt runs do not wait for it:
+// they fail at once, and answer once it is over.
 TEST_F(EngineLifecycle, ConcurrentFirstUseBuildsOneEngine) {
     constexpr int kThreads = 16;
     std::vector<std::thread> threads;
     std::vector<COskCommDBInternal*> engines(kThreads);
     std::atomic<int> answered{0};
+    std::atomic<int> refused{0};
+    std::atomic<int> answered_after{0};
     std::atomic<bool> go{false};
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&, i] {
@@ -161,9 +165,16 @@ TEST_F(EngineLifecycle, ConcurrentFirstUseBuildsOneEngine) {
             }
             engines[static_cast<std::size_t>(i)] = COskCommDBInternal::Instance("Threads", 3);
             std::string name;
+            const int rc = COskCommDBEngine::Instance("Threads")->GetDevName(7, name);
+            answered += rc == 1 && name == "core-rtr-7" ? 1 : 0;
+            refused += rc == DBRC_FAILURE ? 1 : 0;
+            while (!COskCommDBInternal::InitCommDB("Threads", 3)) {
+                std::this_thread::yield();
+            }
+            name.clear();
             if (COskCommDBEngine::Instance("Threads")->GetDevName(7, name) == 1 &&
                 name == "core-rtr-7") {
-                ++answered;
+                ++answered_after;
             }
         });
     }
@@ -171,7 +182,9 @@ TEST_F(EngineLifecycle, ConcurrentFirstUseBuildsOneEngine) {
     for (auto& t : threads) {
         t.join();
     }
-    EXPECT_EQ(answered.load(), kThreads);
+    EXPECT_GE(answered.load(), 1);  // the one that made the attempt
+    EXPECT_EQ(answered.load() + refused.load(), kThreads);
+    EXPECT_EQ(answered_after.load(), kThreads);
     EXPECT_TRUE(std::all_of(engines.begin(), engines.end(),
                             [&](COskCommDBInternal* e) { return e == engines[0]; }));
 }

@@ -52,6 +52,9 @@ template <class Member, class... Args>
 auto Forward(Member member, Args&... args) {
     using R = decltype((std::declval<COskCommDBInternal&>().*member)(args...));
     try {
+        // A start attempt made on the way narrows this, so that the attempt
+        // and the member's own waits share one bound.
+        rwdb::ScopedDeadline call;
         if (COskCommDBInternal* engine = Engine()) {
             return (engine->*member)(args...);
         }

@@ -4,6 +4,8 @@
 
 #include <ace/Guard_T.h>
 
+#include <mutex>
+
 #include "log/norv_output.h"
 #include "query_frame.h"
 #include "resid/product_resource_id_convert.h"
@@ -107,38 +109,54 @@ COskCommDBInternal* COskCommDBInternal::Instance(const std::string& module, int 
         return engine;
     }
     try {
-        if (engine != nullptr) {
-            // One attempt at a time, and none queued behind it: a caller
-            // arriving while another thread tries gets the engine without pool.
-            Guard guard(m_dbMutex, false);
-            if (guard.locked() && engine->GetDBConnMgr() == nullptr) {
-                engine->StartAttempt(
-                    "COskCommDBInternal::Instance() repeat _instance->InitEnv ok.",
-                    "COskCommDBInternal::Instance() repeat _instance->InitEnv error.");
+        if (engine == nullptr) {
+            bool made = false;
+            engine = Create(module, made);
+            if (made) {
+                struct Unlock {
+                    ~Unlock() { m_dbMutex.release(); }
+                } unlock;
+                engine->StartAttempt("COskCommDBInternal::Instance() pInstanceTmp->InitEnv ok.",
+                                     "COskCommDBInternal::Instance() pInstanceTmp->InitEnv error.");
+                NorvOutputString("COskCommDBInternal::Instance: After new.", 1, 1);
+                return engine;
             }
-            return engine;
         }
-        Guard guard(m_dbMutex);
-        engine = _instance.load(std::memory_order_acquire);
-        if (engine != nullptr) {
-            return engine;  // made while this caller waited: its attempt has just ended
+        // One attempt at a time, and none queued behind it: a caller
+        // arriving while another thread tries gets the engine without pool.
+        Guard guard(m_dbMutex, false);
+        if (guard.locked() && engine->GetDBConnMgr() == nullptr) {
+            engine->StartAttempt("COskCommDBInternal::Instance() repeat _instance->InitEnv ok.",
+                                 "COskCommDBInternal::Instance() repeat _instance->InitEnv error.");
         }
-        NorvOutputString("COskCommDBInternal::Instance() before new.", 1, 1);
-        _tzset();
-        // Deleted again if the attempt throws (only allocations do).
-        auto destroy = [](COskCommDBInternal* unpublished) { delete unpublished; };
-        std::unique_ptr<COskCommDBInternal, decltype(destroy)> created(
-            new COskCommDBInternal(module), destroy);
-        created->StartAttempt("COskCommDBInternal::Instance() pInstanceTmp->InitEnv ok.",
-                              "COskCommDBInternal::Instance() pInstanceTmp->InitEnv error.");
-        engine = created.release();
-        _instance.store(engine, std::memory_order_release);
-        NorvOutputString("COskCommDBInternal::Instance: After new.", 1, 1);
         return engine;
     } catch (...) {
         // Out of memory: no engine, or one still without pool.
         return _instance.load(std::memory_order_acquire);
     }
+}
+
+COskCommDBInternal* COskCommDBInternal::Create(const std::string& module, bool& made) {
+    // Held while the engine is made and published, never for an attempt: a
+    // caller that queues here waits for a constructor, then finds the engine.
+    static std::mutex creating;
+    std::lock_guard<std::mutex> lock(creating);
+    COskCommDBInternal* engine = _instance.load(std::memory_order_acquire);
+    if (engine != nullptr) {
+        return engine;
+    }
+    NorvOutputString("COskCommDBInternal::Instance() before new.", 1, 1);
+    _tzset();
+    auto destroy = [](COskCommDBInternal* unpublished) { delete unpublished; };
+    std::unique_ptr<COskCommDBInternal, decltype(destroy)> created(new COskCommDBInternal(module),
+                                                                   destroy);
+    // Taken before the engine is published, so that its first attempt is
+    // this caller's; only Destroy holds it while no engine exists.
+    m_dbMutex.acquire();
+    engine = created.release();
+    _instance.store(engine, std::memory_order_release);
+    made = true;
+    return engine;
 }
 
 void COskCommDBInternal::StartAttempt(const char* ok_trace, const char* error_trace) {

@@ -27,7 +27,8 @@ constexpr Setting kSettings[] = {
 constexpr const char kRestoreSettings[] =
     "SET standard_conforming_strings = on; SET client_encoding = 'UTF8'";
 
-constexpr const char kConnectTimeoutSeconds[] = "10";
+constexpr const char kConnectTimedOut[] =
+    "postgresql: connecting timed out: the server did not answer";
 
 // libpq prints notices (such as "table does not exist, skipping") to stderr
 // by default; the kit reports through statuses only. A FATAL one arrives while
@@ -39,6 +40,42 @@ void OnNotice(void* fatal_seen, const PGresult* notice) {
         (std::string_view(severity) == "FATAL" || std::string_view(severity) == "PANIC")) {
         *static_cast<bool*>(fatal_seen) = true;
     }
+}
+
+// Drives a connection begun by PQconnectStartParams or PQresetStart to its
+// end, waiting on the socket ourselves so that the deadline holds whatever
+// the server does. False with the reason in `why`.
+bool FinishConnect(PGconn* conn, PostgresPollingStatusType (*step)(PGconn*), Deadline deadline,
+                   std::string& why) {
+    if (PQstatus(conn) == CONNECTION_BAD) {
+        why = PQerrorMessage(conn);
+        return false;
+    }
+    // Before the first step libpq waits to write.
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK) {
+        if (state == PGRES_POLLING_FAILED) {
+            why = PQerrorMessage(conn);
+            return false;
+        }
+        // The socket may change from one step to the next (another address).
+        const short events = state == PGRES_POLLING_READING ? POLLIN : POLLOUT;
+        pollfd ready{PQsocket(conn), events, 0};
+        const int wait_ms = detail::PollMs(deadline);
+        if (wait_ms == 0) {
+            why = kConnectTimedOut;
+            return false;
+        }
+        const int rc = poll(&ready, 1, wait_ms);
+        if (rc < 0 && errno != EINTR) {
+            why = std::string("postgresql: poll failed: ") + std::strerror(errno);
+            return false;
+        }
+        if (rc > 0) {
+            state = step(conn);
+        }
+    }
+    return true;
 }
 
 bool AllDigits(const std::string& text) {
@@ -78,20 +115,39 @@ RWDBStatus PostgresBackend::Failure(int code, std::string message) const {
     return RWDBStatus(code, message.empty() ? "postgresql: unknown failure" : std::move(message));
 }
 
-bool PostgresBackend::SetUpSession(PGconn* conn, RWDBStatus& status) const {
-    ResultHandle result(PQexec(conn, PostgresSessionSetup()));
-    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
-        status = Failure(
-            RWDBStatus::kServerError,
-            "postgresql: session setup failed: " +
-                std::string(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn)));
+bool PostgresBackend::SetUpSession(PGconn* conn, RWDBStatus& status, Deadline deadline) const {
+    if (!PQsendQuery(conn, PostgresSessionSetup())) {
+        status = Failure(RWDBStatus::kNotConnected,
+                         "postgresql: session setup failed: " + std::string(PQerrorMessage(conn)));
+        return false;
+    }
+    bool ok = true;
+    std::string why;
+    while (true) {
+        if (!AwaitResult(conn, deadline)) {
+            // A session that never got ready is dropped by the caller.
+            status = Failure(RWDBStatus::kNotConnected, kConnectTimedOut);
+            return false;
+        }
+        ResultHandle result(PQgetResult(conn));
+        if (!result) {
+            break;
+        }
+        if (ok && PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+            ok = false;
+            why = PQresultErrorMessage(result.get());
+        }
+    }
+    if (!ok) {
+        status = Failure(RWDBStatus::kServerError, "postgresql: session setup failed: " + why);
         return false;
     }
     status = RWDBStatus();
     return true;
 }
 
-std::unique_ptr<detail::BackendConnection> PostgresBackend::Connect(RWDBStatus& status) const {
+std::unique_ptr<detail::BackendConnection> PostgresBackend::Connect(RWDBStatus& status,
+                                                                    Deadline deadline) const {
     std::vector<const char*> keys;
     std::vector<const char*> values;
     // Every value outlives the call: members or literals.
@@ -108,21 +164,23 @@ std::unique_ptr<detail::BackendConnection> PostgresBackend::Connect(RWDBStatus& 
     add("password", password_.c_str());
     add("client_encoding", "UTF8");
     add("application_name", "commdb");
-    add("connect_timeout", kConnectTimeoutSeconds);
     keys.push_back(nullptr);
     values.push_back(nullptr);
     // expand_dbname 0: the database name is a name, never parsed as conninfo.
-    ConnHandle conn(PQconnectdbParams(keys.data(), values.data(), 0));
+    // Started without blocking: connect_timeout counts whole seconds and
+    // per address, the deadline is the caller's.
+    ConnHandle conn(PQconnectStartParams(keys.data(), values.data(), 0));
     if (!conn) {
         status = Failure(RWDBStatus::kNotConnected, "postgresql: out of memory");
         return nullptr;
     }
-    if (PQstatus(conn.get()) != CONNECTION_OK) {
-        status = Failure(RWDBStatus::kNotConnected, PQerrorMessage(conn.get()));
+    std::string why;
+    if (!FinishConnect(conn.get(), PQconnectPoll, deadline, why)) {
+        status = Failure(RWDBStatus::kNotConnected, why);
         return nullptr;
     }
     auto connection = std::make_unique<PostgresConnection>(*this, std::move(conn));
-    if (!connection->SetUp(status)) {
+    if (!connection->SetUp(status, deadline)) {
         return nullptr;
     }
     return connection;
@@ -134,9 +192,9 @@ PostgresConnection::PostgresConnection(const PostgresBackend& backend, ConnHandl
     PQsetNoticeReceiver(conn_.get(), OnNotice, fatal_seen_.get());
 }
 
-bool PostgresConnection::SetUp(RWDBStatus& status) {
+bool PostgresConnection::SetUp(RWDBStatus& status, Deadline deadline) {
     *fatal_seen_ = false;
-    return backend_.SetUpSession(conn_.get(), status);
+    return backend_.SetUpSession(conn_.get(), status, deadline);
 }
 
 bool PostgresConnection::IsAlive() {
@@ -153,17 +211,24 @@ bool PostgresConnection::IsAlive() {
     return PQstatus(conn_.get()) == CONNECTION_OK && !*fatal_seen_;
 }
 
-bool PostgresConnection::Reconnect(RWDBStatus& status) {
+bool PostgresConnection::Reconnect(RWDBStatus& status, Deadline deadline) {
     if (!conn_) {
         return false;
     }
-    PQreset(conn_.get());
     broken_ = false;
-    if (PQstatus(conn_.get()) != CONNECTION_OK) {
-        status = backend_.Failure(RWDBStatus::kNotConnected, PQerrorMessage(conn_.get()));
+    std::string why;
+    if (!PQresetStart(conn_.get())) {
+        why = PQerrorMessage(conn_.get());
+    } else if (FinishConnect(conn_.get(), PQresetPoll, deadline, why)) {
+        if (SetUp(status, deadline)) {
+            return true;
+        }
+        broken_ = true;  // half set up: only another reconnect may use it
         return false;
     }
-    return SetUp(status);
+    broken_ = true;
+    status = backend_.Failure(RWDBStatus::kNotConnected, why);
+    return false;
 }
 
 bool PostgresConnection::KeepSettings(RWDBStatus& status) {
@@ -256,26 +321,19 @@ RWDBStatus PostgresConnection::ResultFailure(const PGresult* result) const {
 }
 
 void PostgresConnection::Arm() {
-    deadline_ = std::chrono::steady_clock::now() + timeout_;
+    deadline_ = detail::WaitDeadline(timeout_, call_deadline_);
 }
 
-ResultHandle PostgresConnection::NextResult(RWDBStatus& status) {
-    PGconn* conn = conn_.get();
+bool AwaitResult(PGconn* conn, Deadline deadline) {
     // libpq would block in PQgetResult; wait on the socket ourselves, so the
     // bound holds whatever the server does (or does not do).
-    while (timeout_.count() > 0 && PQisBusy(conn)) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline_ - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            CancelOnServer(conn);
-            broken_ = true;
-            status = detail::NotConnected("postgresql: query timed out after " +
-                                          std::to_string(timeout_.count()) +
-                                          " ms; cancelled, connection closed");
-            return nullptr;
+    while (PQisBusy(conn)) {
+        const int wait_ms = detail::PollMs(deadline);
+        if (wait_ms == 0) {
+            return false;
         }
         pollfd ready{PQsocket(conn), POLLIN, 0};
-        const int rc = poll(&ready, 1, static_cast<int>(left.count()));
+        const int rc = poll(&ready, 1, wait_ms);
         if (rc < 0 && errno != EINTR) {
             break;  // PQgetResult reports the broken socket
         }
@@ -283,11 +341,24 @@ ResultHandle PostgresConnection::NextResult(RWDBStatus& status) {
             break;
         }
     }
+    return true;
+}
+
+ResultHandle PostgresConnection::NextResult(RWDBStatus& status) {
+    PGconn* conn = conn_.get();
+    if (!AwaitResult(conn, deadline_)) {
+        // The session is closed, so the cancel cannot meet a later
+        // statement: not waited for, the call's time is up.
+        CancelOnServer(conn, std::chrono::steady_clock::now());
+        broken_ = true;
+        status = detail::NotConnected("postgresql: query timed out; cancelled, connection closed");
+        return nullptr;
+    }
     return ResultHandle(PQgetResult(conn));
 }
 
 void PostgresConnection::Drain() {
-    if (timeout_.count() == 0) {
+    if (deadline_ == Deadline::max()) {
         DrainResults(conn_.get());
         return;
     }
@@ -306,12 +377,11 @@ void PostgresConnection::Drain() {
     }
 }
 
-void CancelOnServer(PGconn* conn) {
+void CancelOnServer(PGconn* conn, Deadline wait_until) {
     PGcancel* cancel = PQgetCancel(conn);
     if (cancel == nullptr) {
         return;
     }
-    constexpr auto kCancelWait = std::chrono::seconds(1);
     try {
         auto done = std::make_shared<std::promise<void>>();
         std::future<void> finished = done->get_future();
@@ -323,7 +393,7 @@ void CancelOnServer(PGconn* conn) {
             PQfreeCancel(cancel);
             done->set_value();
         }).detach();
-        finished.wait_for(kCancelWait);
+        finished.wait_until(wait_until);
     } catch (...) {
         // No memory or no thread: the statement is not cancelled, but the
         // session is closed anyway, which ends it at the server's next write.
@@ -361,7 +431,7 @@ namespace rwdb::detail {
 std::unique_ptr<Backend> OpenPostgres(const OpenParams& params, RWDBStatus& status) {
     auto backend = std::make_unique<postgresql::PostgresBackend>(params);
     // One session proves the server, the database and the credentials.
-    if (!backend->Connect(status)) {
+    if (!backend->Connect(status, ConnectDeadline(std::chrono::milliseconds(0), Deadline::max()))) {
         return nullptr;
     }
     return backend;

@@ -1,4 +1,7 @@
 // Bulk insert: COPY ... FROM STDIN in text format, sent in chunks.
+#include <poll.h>
+
+#include <cerrno>
 #include <charconv>
 
 #include "internal.h"
@@ -52,6 +55,33 @@ void AppendRow(std::string& out, const std::vector<detail::BulkColumn>& columns,
 
 }  // namespace
 
+template <class Put>
+bool PostgresConnection::Send(PGconn* conn, bool& timed_out, Put&& put) {
+    while (true) {
+        const int rc = put();
+        if (rc == 1) {
+            return true;
+        }
+        if (rc < 0) {
+            return false;
+        }
+        // Full buffers: wait until the socket takes more (reading what the
+        // server says meanwhile, so that neither side waits for the other).
+        const int wait_ms = detail::PollMs(deadline_);
+        if (wait_ms == 0) {
+            timed_out = true;
+            return false;
+        }
+        pollfd ready{PQsocket(conn), POLLIN | POLLOUT, 0};
+        if (poll(&ready, 1, wait_ms) < 0 && errno != EINTR) {
+            return false;
+        }
+        if (((ready.revents & POLLIN) != 0 && PQconsumeInput(conn) == 0) || PQflush(conn) < 0) {
+            return false;
+        }
+    }
+}
+
 RWDBStatus PostgresConnection::BulkInsert(const std::string& table,
                                           const std::vector<detail::BulkColumn>& columns,
                                           size_t rows) {
@@ -80,16 +110,34 @@ RWDBStatus PostgresConnection::BulkInsert(const std::string& table,
     std::string chunk;
     chunk.reserve(kChunkBytes + 4096);
     bool sent = true;
+    // Without blocking while the rows go out: a server that stops reading
+    // must not hold the call past its bound.
+    PQsetnonblocking(conn, 1);
+    bool timed_out = false;
     for (size_t row = 0; row < rows && sent; ++row) {
         AppendRow(chunk, columns, row);
         if (chunk.size() >= kChunkBytes || row + 1 == rows) {
-            sent = PQputCopyData(conn, chunk.data(), static_cast<int>(chunk.size())) == 1;
+            sent = Send(conn, timed_out, [&] {
+                return PQputCopyData(conn, chunk.data(), static_cast<int>(chunk.size()));
+            });
             chunk.clear();
         }
     }
     // A failed send aborts the COPY: none of its rows go in.
-    if (PQputCopyEnd(conn, sent ? nullptr : "bulk insert aborted") != 1) {
+    if (!timed_out && !Send(conn, timed_out, [&] {
+            return PQputCopyEnd(conn, sent ? nullptr : "bulk insert aborted");
+        })) {
         sent = false;
+    }
+    if (!timed_out) {
+        Send(conn, timed_out, [&] { return PQflush(conn) == 0 ? 1 : 0; });
+    }
+    PQsetnonblocking(conn, 0);
+    if (timed_out) {
+        CancelOnServer(conn, std::chrono::steady_clock::now());
+        broken_ = true;
+        return detail::NotConnected(
+            "postgresql: bulk insert timed out; cancelled, connection closed");
     }
     ResultHandle end = NextResult(status);
     if (broken_) {

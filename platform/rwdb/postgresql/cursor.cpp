@@ -1,4 +1,6 @@
 // Statements and their row streams: single-row mode, one row held at a time.
+#include <algorithm>
+
 #include "internal.h"
 
 namespace rwdb::postgresql {
@@ -7,6 +9,8 @@ namespace {
 // Rows read and thrown away before an unfinished result is cancelled instead
 // (a cancel costs a second connection to the server).
 constexpr int kDrainBeforeCancel = 256;
+// How long the server is given to take a cancel request.
+constexpr std::chrono::seconds kCancelWait{1};
 
 class PostgresCursor : public detail::Cursor {
   public:
@@ -94,7 +98,9 @@ class PostgresCursor : public detail::Cursor {
         while (ResultHandle result = connection_.NextResult(timed_out)) {
             if (++drained == kDrainBeforeCancel &&
                 PQresultStatus(result.get()) == PGRES_SINGLE_TUPLE) {
-                CancelOnServer(conn_);
+                // The session goes on: the cancel must land on this statement.
+                CancelOnServer(conn_, std::min(connection_.deadline(),
+                                               std::chrono::steady_clock::now() + kCancelWait));
             }
         }
         done_ = true;

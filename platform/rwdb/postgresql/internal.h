@@ -25,13 +25,14 @@ class PostgresBackend : public detail::Backend {
     explicit PostgresBackend(const detail::OpenParams& params);
     ~PostgresBackend() override;
     Dialect dialect() const override { return Dialect::kPostgres; }
-    std::unique_ptr<detail::BackendConnection> Connect(RWDBStatus& status) const override;
+    std::unique_ptr<detail::BackendConnection> Connect(RWDBStatus& status,
+                                                       Deadline deadline) const override;
 
     // A status with libpq's text, the password (if it were ever echoed)
     // scrubbed out.
     RWDBStatus Failure(int code, std::string message) const;
-    // Makes a fresh or reset session ready for statements.
-    bool SetUpSession(PGconn* conn, RWDBStatus& status) const;
+    // Makes a fresh or reset session ready for statements, by deadline.
+    bool SetUpSession(PGconn* conn, RWDBStatus& status, Deadline deadline) const;
 
   private:
     std::string host_;
@@ -45,14 +46,15 @@ class PostgresConnection : public detail::BackendConnection {
   public:
     PostgresConnection(const PostgresBackend& backend, ConnHandle conn);
     // Makes the session ready for statements (again, after a reset).
-    bool SetUp(RWDBStatus& status);
+    bool SetUp(RWDBStatus& status, Deadline deadline);
     std::unique_ptr<detail::Cursor> Execute(const std::string& sql, RWDBStatus& status) override;
     RWDBStatus BulkInsert(const std::string& table, const std::vector<detail::BulkColumn>& columns,
                           size_t rows) override;
     bool IsAlive() override;
-    bool Reconnect(RWDBStatus& status) override;
+    bool Reconnect(RWDBStatus& status, Deadline deadline) override;
     bool RestoreSession(RWDBStatus& status) override;
     void SetQueryTimeout(std::chrono::milliseconds timeout) override { timeout_ = timeout; }
+    void SetDeadline(Deadline deadline) override { call_deadline_ = deadline; }
 
     // Starts the bound of one call (a statement, a fetch, a bulk insert).
     void Arm();
@@ -62,10 +64,17 @@ class PostgresConnection : public detail::BackendConnection {
     ResultHandle NextResult(RWDBStatus& status);
     // Reads and drops every result still due, within the bound.
     void Drain();
+    // The running call's bound (Arm).
+    Deadline deadline() const { return deadline_; }
     PGconn* conn() const { return conn_.get(); }
     const PostgresBackend& backend() const { return backend_; }
 
   private:
+    // Repeats put (a libpq send returning 1 when done, 0 when its buffers are
+    // full, -1 on failure) on the non-blocking connection until done, within
+    // the bound: false on failure, or with timed_out set at the bound.
+    template <class Put>
+    bool Send(PGconn* conn, bool& timed_out, Put&& put);
     // Puts back the settings the kit relies on when a statement changed them
     // (libpq tracks them, so checking costs no round trip).
     bool KeepSettings(RWDBStatus& status);
@@ -79,8 +88,9 @@ class PostgresConnection : public detail::BackendConnection {
     ConnHandle conn_;
     std::unique_ptr<bool> fatal_seen_;  // set by the notice hook; a stable address for it
     std::chrono::milliseconds timeout_{0};
-    std::chrono::steady_clock::time_point deadline_;
-    bool broken_ = false;  // a statement timed out: unusable until Reconnect
+    Deadline call_deadline_ = Deadline::max();  // SetDeadline's
+    Deadline deadline_ = Deadline::max();       // of the running call (Arm)
+    bool broken_ = false;                       // a statement timed out: unusable until Reconnect
 };
 
 // Sends one statement, so that the server itself sees one whatever the
@@ -90,10 +100,14 @@ int SendStatement(PGconn* conn, const std::string& sql);
 // The code of a failed statement: kNotConnected when the server ended the
 // session (a terminate, a shutdown, a lost connection), else kServerError.
 int FailureCode(PGconn* conn, const PGresult* result);
-// Asks the server to cancel what conn runs. Waits a bounded time for the
-// server to take the request (a server that accepts and never answers would
-// hold a plain PQcancel forever).
-void CancelOnServer(PGconn* conn);
+// Asks the server to cancel what conn runs, and waits until wait_until for it
+// to take the request, so that the cancel cannot meet a later statement of a
+// session that goes on (a server that accepts and never answers would hold a
+// plain PQcancel forever).
+void CancelOnServer(PGconn* conn, Deadline wait_until);
+// Waits until conn has a result to take without blocking, or deadline: false
+// at the deadline. A broken socket ends the wait too (PQgetResult reports it).
+bool AwaitResult(PGconn* conn, Deadline deadline);
 
 // Reads and drops every result still due on the connection.
 void DrainResults(PGconn* conn);

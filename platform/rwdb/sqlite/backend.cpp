@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "internal.h"
@@ -13,7 +14,8 @@
 namespace rwdb::sqlite {
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
+// How long a lock is waited for when the call has no bound of its own.
+constexpr std::chrono::milliseconds kBusyWait{5000};
 constexpr const char kSuffix[] = ".db";
 
 bool IsIdentifier(const std::string& name) {
@@ -91,6 +93,21 @@ void ToInt(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_null(context);
 }
 
+// Waits for a lock in short sleeps (SQLite's own steps) until the session's
+// deadline; 0 gives up, and the statement fails with SQLITE_BUSY.
+int OnBusy(void* wait, int count) {
+    constexpr int kDelaysMs[] = {1, 2, 5, 10, 15, 20, 25};
+    constexpr int kSteps = static_cast<int>(sizeof kDelaysMs / sizeof kDelaysMs[0]);
+    const Deadline until = static_cast<const BusyWait*>(wait)->until;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until) {
+        return 0;
+    }
+    const auto step = std::chrono::milliseconds(kDelaysMs[std::min(count, kSteps - 1)]);
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step, until - now));
+    return 1;
+}
+
 bool Exec(sqlite3* db, const char* sql, RWDBStatus& status) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
         status = Failure(db, sql);
@@ -124,8 +141,10 @@ RWDBStatus Failure(sqlite3* db, const std::string& context) {
     return RWDBStatus(RWDBStatus::kServerError, std::string(message) + " (" + context + ")");
 }
 
-Session SqliteBackend::OpenSession(RWDBStatus& status) const {
+Session SqliteBackend::OpenSession(RWDBStatus& status, Deadline deadline) const {
     Session session;
+    session.busy = std::make_unique<BusyWait>();
+    session.busy->until = deadline;
     const std::string primary_path = directory_ + "/" + primary_ + kSuffix;
     if (!IsRegularFile(primary_path)) {
         status = RWDBStatus(RWDBStatus::kNotConnected,
@@ -144,7 +163,7 @@ Session SqliteBackend::OpenSession(RWDBStatus& status) const {
     // An unknown "name" is an error, never a string literal (as on PostgreSQL).
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    sqlite3_busy_handler(raw, OnBusy, session.busy.get());
     if (!Exec(raw, "PRAGMA case_sensitive_like=ON; PRAGMA temp_store=MEMORY", status)) {
         return Session();
     }
@@ -174,8 +193,9 @@ Session SqliteBackend::OpenSession(RWDBStatus& status) const {
     return session;
 }
 
-std::unique_ptr<detail::BackendConnection> SqliteBackend::Connect(RWDBStatus& status) const {
-    Session session = OpenSession(status);
+std::unique_ptr<detail::BackendConnection> SqliteBackend::Connect(RWDBStatus& status,
+                                                                  Deadline deadline) const {
+    Session session = OpenSession(status, deadline);
     if (!session.db) {
         return nullptr;
     }
@@ -186,6 +206,7 @@ SqliteConnection::SqliteConnection(const SqliteBackend& backend, Session session
     : backend_(backend),
       session_(std::move(session)),
       files_checked_(std::chrono::steady_clock::now()) {
+    Install();
     WatchSettings();
 }
 
@@ -214,10 +235,10 @@ bool SqliteConnection::IsAlive() {
     return true;
 }
 
-bool SqliteConnection::Reconnect(RWDBStatus& status) {
+bool SqliteConnection::Reconnect(RWDBStatus& status, Deadline deadline) {
     session_.statements.Clear();  // finalised while their session is open
     session_ = Session();
-    session_ = backend_.OpenSession(status);
+    session_ = backend_.OpenSession(status, deadline);
     files_checked_ = std::chrono::steady_clock::now();  // taken by the open
     broken_ = false;
     Install();
@@ -232,15 +253,16 @@ void SqliteConnection::SetQueryTimeout(std::chrono::milliseconds timeout) {
 
 void SqliteConnection::Install() {
     if (session_.db) {
-        // Every 1000 virtual machine steps: a clock read is cheap next to that.
-        sqlite3_progress_handler(session_.db.get(), timeout_.count() > 0 ? 1000 : 0,
-                                 timeout_.count() > 0 ? OnProgress : nullptr, this);
+        // Every 1000 virtual machine steps: a clock read is cheap next to
+        // that. Always installed: a bound may come from the thread's scope.
+        sqlite3_progress_handler(session_.db.get(), 1000, OnProgress, this);
     }
 }
 
 int SqliteConnection::OnProgress(void* self) {
     auto* connection = static_cast<SqliteConnection*>(self);
-    if (std::chrono::steady_clock::now() < connection->deadline_) {
+    if (connection->deadline_ == Deadline::max() ||
+        std::chrono::steady_clock::now() < connection->deadline_) {
         return 0;
     }
     connection->timed_out_ = true;
@@ -249,16 +271,18 @@ int SqliteConnection::OnProgress(void* self) {
 
 void SqliteConnection::Arm() {
     timed_out_ = false;
-    deadline_ = std::chrono::steady_clock::now() + timeout_;
+    deadline_ = detail::WaitDeadline(timeout_, call_deadline_);
+    if (session_.busy) {
+        session_.busy->until =
+            deadline_ != Deadline::max() ? deadline_ : std::chrono::steady_clock::now() + kBusyWait;
+    }
 }
 
 RWDBStatus SqliteConnection::Fail(const std::string& context) {
     sqlite3* db = session_.db.get();
     if (timed_out_) {
         broken_ = true;
-        return RWDBStatus(RWDBStatus::kNotConnected, "sqlite: query timed out after " +
-                                                         std::to_string(timeout_.count()) +
-                                                         " ms (" + context + ")");
+        return RWDBStatus(RWDBStatus::kNotConnected, "sqlite: query timed out (" + context + ")");
     }
     const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
     const int primary = code & 0xff;
@@ -295,8 +319,9 @@ bool SqliteConnection::RestoreSession(RWDBStatus& status) {
     }
     if (settings_changed_) {
         // Rare, so the simplest sound repair: a fresh session.
-        return Reconnect(status);
+        return Reconnect(status, detail::ConnectDeadline(timeout_, call_deadline_));
     }
+    Arm();  // the rollback may meet a lock
     if (sqlite3_get_autocommit(session_.db.get()) == 0 &&
         sqlite3_exec(session_.db.get(), "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
         status = Failure(session_.db.get(), "rollback");
@@ -319,7 +344,7 @@ std::unique_ptr<Backend> OpenSqlite(const OpenParams& params, RWDBStatus& status
     auto backend =
         std::make_unique<sqlite::SqliteBackend>(params.server_name, params.database_name);
     // One session proves the files are there and usable.
-    if (!backend->Connect(status)) {
+    if (!backend->Connect(status, ConnectDeadline(std::chrono::milliseconds(0), Deadline::max()))) {
         return nullptr;
     }
     return backend;

@@ -77,11 +77,18 @@ struct FileIdentity {
     ino_t inode = 0;
 };
 
+// How long the session's busy handler waits for a lock; a stable address
+// for it.
+struct BusyWait {
+    Deadline until = Deadline::max();
+};
+
 // A session with its files' identities and kept statements (declared after
 // the handle, so they are finalised first).
 struct Session {
     DbHandle db;
     std::vector<FileIdentity> files;
+    std::unique_ptr<BusyWait> busy;
     StatementCache statements;
     // Parameterized texts that did not prepare: their statements run as written.
     std::list<std::string> unparameterizable;
@@ -92,9 +99,11 @@ class SqliteBackend : public detail::Backend {
     SqliteBackend(std::string directory, std::string primary)
         : directory_(std::move(directory)), primary_(std::move(primary)) {}
     Dialect dialect() const override { return Dialect::kSqlite; }
-    std::unique_ptr<detail::BackendConnection> Connect(RWDBStatus& status) const override;
-    // An open session on the database files, or one without db and `status`.
-    Session OpenSession(RWDBStatus& status) const;
+    std::unique_ptr<detail::BackendConnection> Connect(RWDBStatus& status,
+                                                       Deadline deadline) const override;
+    // An open session on the database files, or one without db and `status`;
+    // a locked file is waited for until `deadline`.
+    Session OpenSession(RWDBStatus& status, Deadline deadline) const;
 
   private:
     std::string directory_;
@@ -114,9 +123,10 @@ class SqliteConnection : public detail::BackendConnection {
     RWDBStatus BulkInsert(const std::string& table, const std::vector<detail::BulkColumn>& columns,
                           size_t rows) override;
     bool IsAlive() override;
-    bool Reconnect(RWDBStatus& status) override;
+    bool Reconnect(RWDBStatus& status, Deadline deadline) override;
     bool RestoreSession(RWDBStatus& status) override;
     void SetQueryTimeout(std::chrono::milliseconds timeout) override;
+    void SetDeadline(Deadline deadline) override { call_deadline_ = deadline; }
 
     // The status of a failed call; an error that means a file is gone,
     // damaged, unreadable or timed out breaks the session (IsAlive false).
@@ -149,7 +159,8 @@ class SqliteConnection : public detail::BackendConnection {
     Session session_;
     bool broken_ = false;
     std::chrono::milliseconds timeout_{0};
-    std::chrono::steady_clock::time_point deadline_;
+    Deadline call_deadline_ = Deadline::max();  // SetDeadline's
+    Deadline deadline_ = Deadline::max();       // of the running call (Arm)
     bool timed_out_ = false;
     bool settings_changed_ = false;
     std::chrono::steady_clock::time_point files_checked_;  // the identities were last compared

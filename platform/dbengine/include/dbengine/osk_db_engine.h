@@ -27,14 +27,22 @@ void OskClearDBEngineEnv();
 //
 // Leases are served first come, first served: a connection given back goes to
 // the longest waiter, so a thread that gives back and leases again at once
-// queues behind the others. While the database is known to be unreachable and
-// another lease is already trying to reach it, a lease fails at once instead
-// of queuing behind that attempt. Failures are logged once per change of
-// state (with the database's own reason, never a secret), not once per lease.
+// queues behind the others. While the database is in doubt (an open or
+// reconnect failed, or a lease found its connection dead) and another lease
+// is already trying to reach it, a lease fails at once instead of queuing
+// behind that attempt. Failures are logged once per change of state (with the
+// database's own reason, never a secret), not once per lease.
+//
+// Waits: a lease waits at most leaseWait for a connection; from then on
+// everything it does (opening or reopening the connection, restoring the
+// session, every statement, fetch and bulk insert until it is given back)
+// draws from one deadline, queryTimeout after the grant. A deadline of the
+// calling thread (rwdb::ScopedDeadline) bounds both.
 class COskDBConnMgr {
   public:
     // maxConnections >= 1; a lease waits at most leaseWait for a free slot;
-    // every connection's statements end after queryTimeout (0: no limit).
+    // its work ends queryTimeout after the grant (0: no limit, and opening
+    // waits at most 10 s).
     COskDBConnMgr(RWDBDatabase database, std::size_t maxConnections,
                   std::chrono::milliseconds leaseWait,
                   std::chrono::milliseconds queryTimeout = std::chrono::milliseconds(0));
@@ -68,8 +76,11 @@ class COskDBConnMgr {
     bool GrantLocked(Slot* slot);
     // Under mutex_: the database proved unreachable; queued leases fail now.
     void RefuseWaitersLocked();
-    RWDBConnection* Open();
-    RWDBConnection* Ready(Slot& slot);
+    // Under mutex_: gives slot back (to the longest waiter, else the free list).
+    void ReleaseLocked(Slot& slot);
+    // Open a connection or make a free one ready, by the lease's deadline.
+    RWDBConnection* Open(rwdb::Deadline deadline);
+    RWDBConnection* Ready(Slot& slot, rwdb::Deadline deadline);
     // Ends a probe (an open or a reconnect): records whether the database
     // answered and logs a change.
     void EndProbe(bool reached, const RWDBStatus& status);
@@ -85,9 +96,11 @@ class COskDBConnMgr {
     std::deque<Waiter*> waiters_;  // oldest first
     std::size_t opening_ = 0;      // slots being opened outside the lock
     std::size_t probing_ = 0;      // opens and reconnects under way
-    bool unreachable_ = false;     // the last open or reconnect failed
     std::string reach_failure_;    // the reason last logged; "" when reachable
     bool wait_failing_ = false;    // a lease timed out since the last good one
+    // The last open or reconnect failed, or a lease found its connection
+    // dead since the last one that succeeded: one lease at a time probes.
+    bool doubt_ = false;
 };
 
 // Lease for one scope: fills conn with a pooled connection (NULL when none can

@@ -12,7 +12,8 @@
 //     each <dir>/<stem>.db whose stem is an identifier ([A-Za-z_][A-Za-z0-9_]*)
 //     under its stem, the primary first, the rest by name (at most 10 in all),
 //     so "zemdb..tbl" and "topodb..tbl" both resolve on one connection. Each
-//     file runs in WAL mode; connections wait up to 5 s for a lock; LIKE is
+//     file runs in WAL mode; a locked file is waited for until the call's
+//     deadline (without one, up to 5 s); LIKE is
 //     case-sensitive; temp tables live in memory. user and password are unused.
 //   serverType "postgresql": serverName is "host[:port]" or a socket directory
 //     ("/path[:port]"); databaseName is the PostgreSQL database; each T-SQL
@@ -39,6 +40,36 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace rwdb {
+
+// A point in time by which a call must be over; max() is no bound.
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Bounds every wait the calling thread makes in the kit while it lives:
+// opening a database or a connection, reconnecting, statements, fetches,
+// bulk inserts, busy locks. Scopes nest; the earliest deadline holds. A wait
+// that reaches it fails as a timeout (kNotConnected).
+class ScopedDeadline {
+  public:
+    // A scope without a bound of its own, for Tighten to narrow.
+    ScopedDeadline();
+    explicit ScopedDeadline(Deadline deadline);
+    ~ScopedDeadline();
+    ScopedDeadline(const ScopedDeadline&) = delete;
+    ScopedDeadline& operator=(const ScopedDeadline&) = delete;
+
+    // The calling thread's bound: max() outside every scope.
+    static Deadline Current();
+    // Narrows the innermost scope, so that what the thread does after this
+    // within that scope is bounded too; nothing outside every scope.
+    static void Tighten(Deadline deadline);
+
+  private:
+    Deadline outer_;
+};
+
+}  // namespace rwdb
 
 namespace rwdb::detail {
 class DatabaseImpl;
@@ -153,6 +184,8 @@ class RWDBDatabase {
     RWDBStatus status() const;
 
     // A new backend connection; check its isValid()/status(). Thread-safe.
+    // Opening waits until the thread's ScopedDeadline, without one at most
+    // 10 s.
     RWDBConnection connection() const;
     // A named table, for bulkInserter and reader; "db..name" and "#name" are
     // translated like statement text ("#name" is a session temp table).
@@ -189,7 +222,9 @@ class RWDBConnection {
     // terminate is seen; false after a timed-out statement.
     bool IsAlive() const;
     // Re-opens the connection in place (temp tables and open results are
-    // gone); true when it is usable again.
+    // gone); true when it is usable again. Resetting the session and, when
+    // that fails, opening a new one share one bound: the connection's
+    // deadline and the thread's, else the query timeout, else 10 s.
     bool Reconnect();
     // For a pool, on every lease: puts the session back into the kit's state.
     // Closes a result left open, rolls back a transaction left open, drops the
@@ -204,6 +239,11 @@ class RWDBConnection {
     // fails with kNotConnected and the connection is broken (IsAlive false)
     // until Reconnect. SQLite: the statement is interrupted the same way.
     void SetQueryTimeout(std::chrono::milliseconds timeout);
+    // Bounds everything this connection does until the next call (max(): no
+    // bound), on top of the query timeout: Reconnect, RestoreSession,
+    // statements, fetches, bulk inserts. A pool sets it for a lease, so that
+    // all the lease's waits draw from one deadline.
+    void SetDeadline(rwdb::Deadline deadline);
 
     explicit RWDBConnection(std::shared_ptr<rwdb::detail::ConnectionImpl> impl);
     const std::shared_ptr<rwdb::detail::ConnectionImpl>& impl() const { return impl_; }
