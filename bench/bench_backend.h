@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -87,15 +88,45 @@ inline PGconn* RawPostgres(const Fixture& f) {
     return PQconnectdbParams(keys, values, 0);
 }
 
-// An in-memory SQLite database with the fixture's zemdb.db attached as zemdb,
-// as the kit opens it; sqlite3_close it.
-inline sqlite3* RawSqlite(const Fixture& f) {
+// An in-memory SQLite session set up as the kit sets up its own (no mutex,
+// as each connection is used by one thread at a time; case-sensitive LIKE;
+// temp tables in memory) with <directory>/<name>.db attached as name for each
+// name; sqlite3_close it.
+inline sqlite3* RawSqliteSession(const std::string& directory,
+                                 std::initializer_list<const char*> names) {
     sqlite3* raw = nullptr;
-    sqlite3_open(":memory:", &raw);
-    const std::string attach =
-        "attach database '" + f.db->info().serviceName + "/zemdb.db' as zemdb";
-    sqlite3_exec(raw, attach.c_str(), nullptr, nullptr, nullptr);
+    if (sqlite3_open_v2(":memory:", &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        throw std::runtime_error(sqlite3_errmsg(raw));
+    }
+    std::string setup = "PRAGMA case_sensitive_like=ON; PRAGMA temp_store=MEMORY;";
+    for (const char* name : names) {
+        setup += " attach database '" + directory + "/" + name + ".db' as " + name + ";";
+    }
+    if (sqlite3_exec(raw, setup.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        throw std::runtime_error(sqlite3_errmsg(raw));
+    }
     return raw;
+}
+
+// The ANALYZE the kit runs on a temp table (a translated name) it has just
+// filled: always on SQLite, from this many rows on PostgreSQL.
+constexpr std::size_t kKitAnalyzeRows = 5000;
+
+inline void AnalyzeAsTheKit(sqlite3* raw, const std::string& table) {
+    sqlite3_exec(raw, ("ANALYZE " + table).c_str(), nullptr, nullptr, nullptr);
+}
+
+inline void AnalyzeAsTheKit(PGconn* raw, const std::string& table, std::size_t rows) {
+    if (rows >= kKitAnalyzeRows) {
+        PQclear(PQexec(raw, ("ANALYZE " + table).c_str()));
+    }
+}
+
+// A raw session on the fixture's zemdb.db; sqlite3_close it.
+inline sqlite3* RawSqlite(const Fixture& f) {
+    return RawSqliteSession(f.db->info().serviceName, {"zemdb"});
 }
 
 }  // namespace commdb::bench

@@ -109,11 +109,7 @@ using SqlFor = std::string (*)(int devid, rwdb::Dialect dialect);
 
 void RawSqliteLoop(benchmark::State& state, SqlFor sql_for, int column) {
     commdb::bench::Fixture& f = Backend("sqlite");
-    sqlite3* raw = nullptr;
-    sqlite3_open(":memory:", &raw);
-    const std::string attach =
-        "attach database '" + f.db->info().serviceName + "/zemdb.db' as zemdb";
-    sqlite3_exec(raw, attach.c_str(), nullptr, nullptr, nullptr);
+    sqlite3* raw = commdb::bench::RawSqlite(f);
     std::string name;
     int id = 0;
     for (auto _ : state) {
@@ -127,6 +123,34 @@ void RawSqliteLoop(benchmark::State& state, SqlFor sql_for, int column) {
         sqlite3_finalize(stmt);
         benchmark::DoNotOptimize(name);
     }
+    sqlite3_close(raw);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The raw driver keeping one prepared statement and binding each call's
+// values, as the kit keeps its statements on SQLite.
+void BM_GetDevName_RawSqliteKept(benchmark::State& state) {
+    sqlite3* raw = commdb::bench::RawSqlite(Backend("sqlite"));
+    const std::string sql =
+        rwdb::TranslateSql(
+            "select label from zemdb..tbl_Resource where devid = ?1 and maintype = ?2",
+            rwdb::Dialect::kSqlite)
+            .sql;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v3(raw, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    std::string name;
+    int id = 0;
+    for (auto _ : state) {
+        id = id % kDevices + 1;
+        sqlite3_bind_int(stmt, 1, id);
+        sqlite3_bind_int(stmt, 2, 1);
+        if (sqlite3_step(stmt) == SQLITE_ROW) {
+            name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        }
+        sqlite3_reset(stmt);
+        benchmark::DoNotOptimize(name);
+    }
+    sqlite3_finalize(stmt);
     sqlite3_close(raw);
     state.SetItemsProcessed(state.iterations());
 }
@@ -171,6 +195,7 @@ void BM_CallerSql_RawPostgres(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(BM_GetDevName_Facade, sqlite, std::string("sqlite"));
 BENCHMARK(BM_GetDevName_RawSqlite);
+BENCHMARK(BM_GetDevName_RawSqliteKept);
 BENCHMARK_CAPTURE(BM_GetDevName_Facade, postgresql, std::string("postgresql"));
 BENCHMARK(BM_GetDevName_RawPostgres);
 BENCHMARK_CAPTURE(BM_CallerSql_Facade, sqlite, std::string("sqlite"));

@@ -142,12 +142,7 @@ void ToInt(sqlite3_context* context, int, sqlite3_value** argv) {
 
 class RawSqlite {
   public:
-    RawSqlite() {
-        sqlite3_open(":memory:", &db_);
-        const std::string attach =
-            "attach database '" + Backend("sqlite").db->info().serviceName + "/zemdb.db' as zemdb";
-        Exec(attach);
-        Exec("PRAGMA temp_store=MEMORY");
+    RawSqlite() : db_(commdb::bench::RawSqlite(Backend("sqlite"))) {
         sqlite3_create_function_v2(db_, "commdb_toint", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                    nullptr, ToInt, nullptr, nullptr, nullptr);
     }
@@ -180,6 +175,7 @@ class RawSqlite {
         }
         sqlite3_finalize(insert);
         Exec("commit");
+        commdb::bench::AnalyzeAsTheKit(db_, table);
     }
 
   private:
@@ -220,6 +216,7 @@ class RawPostgres {
         while (PGresult* result = PQgetResult(conn_)) {
             PQclear(result);
         }
+        commdb::bench::AnalyzeAsTheKit(conn_, table, ids.size());
     }
 
   private:
@@ -294,6 +291,46 @@ void BM_GetDevIDByAttrValue_RawSqlite(benchmark::State& state) {
     RawSqlite raw;
     RawByValue(state, raw, rwdb::Dialect::kSqlite, 20, Mac, SqliteId);
 }
+// The raw driver keeping one prepared statement and binding each call's
+// values, as the kit keeps its statements on SQLite.
+void RawByValueKept(benchmark::State& state, int attr, std::string (*value_of)(int)) {
+    sqlite3* raw = commdb::bench::RawSqlite(Backend("sqlite"));
+    const std::string sql = Translated(
+        "select distinct devid from zemdb..tbl_ResAttr where maintype = ?1 and value = ?2 and "
+        "attrid = ?3",
+        rwdb::Dialect::kSqlite);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v3(raw, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    std::list<unsigned int> devids;
+    int id = 0;
+    for (auto _ : state) {
+        id = id * 7919 % kDevices + 1;
+        devids.clear();
+        const std::string value = value_of(id);
+        sqlite3_bind_int(stmt, 1, 1);
+        sqlite3_bind_text(stmt, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(stmt, 3, attr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            devids.push_back(SqliteId(stmt));
+        }
+        sqlite3_reset(stmt);
+        if (devids.size() != 1) {
+            state.SkipWithError("lookup failed");
+            break;
+        }
+        benchmark::DoNotOptimize(devids);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+}
+
+void BM_GetDevIDByDevIP_RawSqliteKept(benchmark::State& state) {
+    RawByValueKept(state, 1, Ip);
+}
+void BM_GetDevIDByAttrValue_RawSqliteKept(benchmark::State& state) {
+    RawByValueKept(state, 20, Mac);
+}
+
 void BM_GetDevIDByDevIP_RawPostgres(benchmark::State& state) {
     if (Skip(state, "postgresql")) {
         return;
@@ -366,10 +403,12 @@ void BM_GetDaemonProcIDByDevID_RawPostgres(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(BM_GetDevIDByDevIP_Facade, sqlite, std::string("sqlite"));
 BENCHMARK(BM_GetDevIDByDevIP_RawSqlite);
+BENCHMARK(BM_GetDevIDByDevIP_RawSqliteKept);
 BENCHMARK_CAPTURE(BM_GetDevIDByDevIP_Facade, postgresql, std::string("postgresql"));
 BENCHMARK(BM_GetDevIDByDevIP_RawPostgres);
 BENCHMARK_CAPTURE(BM_GetDevIDByAttrValue_Facade, sqlite, std::string("sqlite"));
 BENCHMARK(BM_GetDevIDByAttrValue_RawSqlite);
+BENCHMARK(BM_GetDevIDByAttrValue_RawSqliteKept);
 BENCHMARK_CAPTURE(BM_GetDevIDByAttrValue_Facade, postgresql, std::string("postgresql"));
 BENCHMARK(BM_GetDevIDByAttrValue_RawPostgres);
 BENCHMARK_CAPTURE(BM_GetDaemonProcIDByDevID_Facade, sqlite, std::string("sqlite"))

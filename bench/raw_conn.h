@@ -1,7 +1,7 @@
 // The raw-driver side of the database benchmarks: one connection doing what
 // the kit does (T-SQL translated the same way, temp tables filled by one
-// prepared INSERT in one transaction on SQLite and COPY then ANALYZE on
-// PostgreSQL), the fixture generator, and one generated database per backend
+// prepared INSERT in one transaction on SQLite and COPY on PostgreSQL, then
+// the ANALYZE the kit runs), the fixture generator, and one generated database per backend
 // and size for the facade and the raw side.
 #pragma once
 
@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "bench_backend.h"
 #include "engine_fixture/engine_fixture.h"
 #include "osk_commdb_engine.h"
 #include "rwdb/dialect.h"
@@ -67,16 +68,8 @@ class RawConn {
 
 class SqliteRaw : public RawConn, RawRow {
   public:
-    explicit SqliteRaw(const TestDatabase& db) {
-        sqlite3_open(":memory:", &db_);
-        for (const char* name : {"zemdb", "topodb"}) {
-            const std::string attach =
-                "attach database '" + db.info().serviceName + "/" + name + ".db' as " + name;
-            Check(sqlite3_exec(db_, attach.c_str(), nullptr, nullptr, nullptr));
-        }
-        Check(sqlite3_exec(db_, "PRAGMA case_sensitive_like=ON; PRAGMA temp_store=MEMORY", nullptr,
-                           nullptr, nullptr));
-    }
+    explicit SqliteRaw(const TestDatabase& db)
+        : db_(RawSqliteSession(db.info().serviceName, {"zemdb", "topodb"})) {}
     ~SqliteRaw() override { sqlite3_close(db_); }
 
     void Exec(const std::string& tsql) override {
@@ -132,7 +125,7 @@ class SqliteRaw : public RawConn, RawRow {
         rows(insert);
         sqlite3_finalize(insert);
         Check(sqlite3_exec(db_, "commit", nullptr, nullptr, nullptr));
-        Check(sqlite3_exec(db_, Sql("ANALYZE " + table).c_str(), nullptr, nullptr, nullptr));
+        AnalyzeAsTheKit(db_, rwdb::TranslateTableName(table, rwdb::Dialect::kSqlite));
     }
 
     sqlite3* db_ = nullptr;
@@ -170,14 +163,14 @@ class PostgresRaw : public RawConn, RawRow {
         for (const int value : values) {
             data += std::to_string(value) + '\n';
         }
-        Copy(table, data);
+        Copy(table, data, values.size());
     }
     void FillTexts(const std::string& table, const std::list<std::string>& values) override {
         std::string data;
         for (const std::string& value : values) {
             data += value + '\n';
         }
-        Copy(table, data);
+        Copy(table, data, values.size());
     }
     int Int(int column) const override { return std::atoi(PQgetvalue(result_, row_, column)); }
     std::string Text(int column) const override { return PQgetvalue(result_, row_, column); }
@@ -194,13 +187,13 @@ class PostgresRaw : public RawConn, RawRow {
         }
         return result;
     }
-    void Copy(const std::string& table, const std::string& data) {
+    void Copy(const std::string& table, const std::string& data, std::size_t rows) {
         PGresult* start = PQexec(conn_, ("COPY \"" + table + "\" FROM STDIN").c_str());
         PQclear(start);
         PQputCopyData(conn_, data.data(), static_cast<int>(data.size()));
         PQputCopyEnd(conn_, nullptr);
         PQclear(PQgetResult(conn_));
-        PQclear(PQexec(conn_, ("ANALYZE \"" + table + "\"").c_str()));
+        AnalyzeAsTheKit(conn_, "\"" + table + "\"", rows);
     }
 
     PGconn* conn_ = nullptr;

@@ -1,13 +1,16 @@
 // The database kit against the raw drivers, side by side in one run:
 //   PointSelect   one row by key: kit executeSql + reader vs sqlite3
 //                 prepare/step/finalize or libpq PQexec, same SQL text
+//                 (SQLite: one kept statement with the key bound is shown too,
+//                 as the kit keeps its selects)
 //                 (PostgreSQL: the extended protocol in single-row mode, as
 //                 the kit sends it, is shown too)
 //   BulkRead      100k rows through a 200-row bulk reader vs a raw step loop
 //                 (PostgreSQL: single-row mode; PQexec of the whole result is
 //                 shown too, as the non-streaming bound)
 //   FillTemp      create a temp table, insert 100k ids, drop it: kit bulk
-//                 inserter vs one prepared INSERT in one transaction / COPY
+//                 inserter vs one prepared INSERT in one transaction / COPY,
+//                 each followed by the ANALYZE the kit runs on a temp table
 //   Like          count the 10k labels a LIKE matches: a plain pattern, one
 //                 with a class, and the class given as an expression (the
 //                 kit's function on every row), vs the raw driver's own LIKE
@@ -197,6 +200,27 @@ void RawSqlitePointSelect(benchmark::State& state, RawSqlite* raw) {
     }
 }
 
+// One statement prepared once, each key bound, as the kit keeps its selects.
+void RawSqlitePointSelectKept(benchmark::State& state, RawSqlite* raw) {
+    int64_t i = 0;
+    std::string label;
+    const std::string sql = std::string(kPointSql) + "?1";
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v3(raw->db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    for (auto _ : state) {
+        sqlite3_bind_int64(stmt, 1, (i++ * 7919) % kKeys);
+        if (sqlite3_step(stmt) != SQLITE_ROW) {
+            state.SkipWithError("no row");
+            break;
+        }
+        label.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                     static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+        sqlite3_reset(stmt);
+        benchmark::DoNotOptimize(label.data());
+    }
+    sqlite3_finalize(stmt);
+}
+
 void RawSqliteBulkRead(benchmark::State& state, RawSqlite* raw) {
     std::string label;
     for (auto _ : state) {
@@ -231,6 +255,7 @@ void RawSqliteFillTemp(benchmark::State& state, RawSqlite* raw) {
         }
         sqlite3_finalize(stmt);
         raw->Exec("COMMIT");
+        raw->Exec("ANALYZE \"#ids\"");  // as the kit analyses a filled temp table
         raw->Exec("drop table \"#ids\"");
     }
     state.SetItemsProcessed(state.iterations() * kBulkRows);
@@ -378,6 +403,7 @@ void RawPostgresFillTemp(benchmark::State& state, RawPostgres* raw) {
         while (PGresult* result = PQgetResult(raw->conn)) {
             PQclear(result);
         }
+        raw->Exec("ANALYZE \"#ids\"");  // as the kit analyses a filled temp table
         raw->Exec("drop table \"#ids\"");
     }
     state.SetItemsProcessed(state.iterations() * kBulkRows);
@@ -410,6 +436,7 @@ int main(int argc, char** argv) {
     auto sqlite_raw = std::make_unique<RawSqlite>(sqlite_kit->db->info());
     Register("PointSelect/sqlite/kit", KitPointSelect, sqlite_kit.get());
     Register("PointSelect/sqlite/raw", RawSqlitePointSelect, sqlite_raw.get());
+    Register("PointSelect/sqlite/raw_kept", RawSqlitePointSelectKept, sqlite_raw.get());
     Register("BulkRead/sqlite/kit", KitBulkRead, sqlite_kit.get());
     Register("BulkRead/sqlite/raw", RawSqliteBulkRead, sqlite_raw.get());
     Register("FillTemp/sqlite/kit", KitFillTemp, sqlite_kit.get());

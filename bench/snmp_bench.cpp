@@ -245,6 +245,7 @@ void BM_GetDevSNMPPara_RawSqlite(benchmark::State& state) {
         }
         sqlite3_finalize(stmt);
         sqlite3_exec(raw, "commit", nullptr, nullptr, nullptr);
+        commdb::bench::AnalyzeAsTheKit(raw, "\"#GDevSNMPPara\"");
         sqlite3_prepare_v2(raw, select.c_str(), -1, &stmt, nullptr);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             auto text = [&](int c) {
@@ -292,6 +293,7 @@ void BM_GetDevSNMPPara_RawPostgres(benchmark::State& state) {
         PQputCopyData(raw, data.data(), static_cast<int>(data.size()));
         PQputCopyEnd(raw, nullptr);
         PQclear(PQgetResult(raw));
+        commdb::bench::AnalyzeAsTheKit(raw, "\"#GDevSNMPPara\"", kDevices);
         PGresult* result =
             PQexecParams(raw, select.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
         const int rows = PQntuples(result);

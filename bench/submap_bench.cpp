@@ -138,11 +138,7 @@ bool Available(const std::string& backend, benchmark::State& state) {
 
 // The same rows through sqlite3, every column taken as the facade takes it.
 void RawSqlite(benchmark::State& state, Fixture& f) {
-    sqlite3* raw = nullptr;
-    sqlite3_open(":memory:", &raw);
-    const std::string attach =
-        "attach database '" + f.db->info().serviceName + "/topodb.db' as topodb";
-    sqlite3_exec(raw, attach.c_str(), nullptr, nullptr, nullptr);
+    sqlite3* raw = commdb::bench::RawSqliteSession(f.db->info().serviceName, {"topodb"});
     const std::string sql = rwdb::TranslateSql(kLoaderSql, rwdb::Dialect::kSqlite).sql;
     std::size_t rows = 0;
     for (auto _ : state) {

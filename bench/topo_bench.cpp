@@ -1,8 +1,9 @@
 // GetBaseNode (mode 1) over 100 000 nodes through the facade against the raw
 // driver reading the same 17 columns into records, on SQLite and (when
 // COMMDB_TEST_PG_* is set) PostgreSQL; the heap peak of each read beside the
-// size of its result; and GetQueryNodes with 10 000 ParentIDs against the
-// fill of its id table alone.
+// size of its result; the raw read into the facade's own records, converted
+// the plain way (the work the facade cannot skip, kept in both); and
+// GetQueryNodes with 10 000 ParentIDs against the fill of its id table alone.
 #include <benchmark/benchmark.h>
 
 #include <libpq-fe.h>
@@ -17,6 +18,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "bench_backend.h"
 #include "osk_commdb_engine.h"
@@ -203,11 +205,7 @@ std::string Text(sqlite3_stmt* stmt, int column) {
 void BM_BaseNode_RawSqlite(benchmark::State& state) {
     commdb::bench::Fixture& f = Backend("sqlite");
     const int rows = static_cast<int>(state.range(0));
-    sqlite3* raw = nullptr;
-    sqlite3_open(":memory:", &raw);
-    const std::string attach =
-        "attach database '" + f.db->info().serviceName + "/topodb.db' as topodb";
-    sqlite3_exec(raw, attach.c_str(), nullptr, nullptr, nullptr);
+    sqlite3* raw = commdb::bench::RawSqliteSession(f.db->info().serviceName, {"topodb"});
     const std::string sql = RawSql(rows, rwdb::Dialect::kSqlite);
     TimedReads<std::list<RawRow>>(state, rows, [&](std::list<RawRow>& out) {
         sqlite3_stmt* stmt = nullptr;
@@ -217,6 +215,78 @@ void BM_BaseNode_RawSqlite(benchmark::State& state) {
             const auto t = [&](int c) { return Text(stmt, c); };
             out.push_back(RawRow{i(0), i(1), i(3), i(4), i(8), i(9), i(11), i(13), i(16), t(2),
                                  t(5), t(6), t(7), t(10), t(12), t(14), t(15)});
+        }
+        sqlite3_finalize(stmt);
+        return static_cast<int>(out.size());
+    });
+    sqlite3_close(raw);
+}
+
+// The same rows into the facade's records, converted the plain way an
+// application on sqlite3 would (ids from the FDN, the ExInfo fields, the
+// record's map): what the facade must do besides reading, kept in both.
+void FillRecord(sqlite3_stmt* stmt, NodeStruct& node) {
+    const auto i = [&](int c) { return sqlite3_column_int(stmt, c); };
+    const auto t = [&](int c) {
+        const unsigned char* text = sqlite3_column_text(stmt, c);
+        return std::string_view(text == nullptr ? "" : reinterpret_cast<const char*>(text),
+                                static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)));
+    };
+    node.iObjID = i(0);
+    node.strParentSubmapID = "S" + std::to_string(i(1));
+    const std::string_view fdn = t(2);
+    const std::size_t slash = fdn.find('/');
+    if (slash != std::string_view::npos && fdn.substr(slash + 1, 3) == "NE=") {
+        node.strNodeID.assign(fdn.substr(slash + 1));
+        node.ulDevID =
+            static_cast<unsigned int>(std::strtoul(node.strNodeID.c_str() + 3, nullptr, 10));
+    }
+    node.iViewID = i(3);
+    node.iTopoClassID = i(4);
+    node.strSymbolType.assign(t(5));
+    node.strLabel.assign(t(6));
+    node.strDevIPAddr.assign(t(7));
+    node.nPosX = i(8);
+    node.nPosY = i(9);
+    node.strComment.assign(t(10));
+    // "RoleType <r:r> NodeType <type> ProcID <n>"
+    const std::string_view ex_info = t(12);
+    const std::size_t type = ex_info.find(" NodeType ");
+    const std::size_t proc = ex_info.find(" ProcID ");
+    if (ex_info.rfind("RoleType ", 0) == 0 && type != std::string_view::npos &&
+        proc != std::string_view::npos) {
+        std::string roles(ex_info.substr(9, type - 9));
+        for (const char* p = roles.c_str(); *p != '\0';) {
+            char* end = nullptr;
+            node.lstRoleType.push_back(static_cast<int>(std::strtol(p, &end, 10)));
+            p = *end == ':' ? end + 1 : end;
+            if (end == p && *p != '\0') {
+                break;
+            }
+        }
+        node.lstRoleType.sort();
+        node.strNodeType.assign(ex_info.substr(type + 10, proc - type - 10));
+        node.usAppProcID = static_cast<unsigned short>(std::atoi(ex_info.data() + proc + 8));
+    }
+    node.strAlias.assign(t(14));
+    node.usHwDevFlag = 2011;
+    const int parent_class = i(16);
+    node.mapExtInfo.emplace("PContainerID", parent_class > 1000 && parent_class < 2000
+                                                ? node.strParentSubmapID
+                                                : std::string());
+    node.mapExtInfo.emplace("PDN", t(15));
+}
+
+void BM_BaseNode_RawSqliteRecords(benchmark::State& state) {
+    commdb::bench::Fixture& f = Backend("sqlite");
+    const int rows = static_cast<int>(state.range(0));
+    sqlite3* raw = commdb::bench::RawSqliteSession(f.db->info().serviceName, {"topodb"});
+    const std::string sql = RawSql(rows, rwdb::Dialect::kSqlite);
+    TimedReads<std::list<NodeStruct>>(state, rows, [&](std::list<NodeStruct>& out) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            FillRecord(stmt, out.emplace_back());
         }
         sqlite3_finalize(stmt);
         return static_cast<int>(out.size());
@@ -302,6 +372,7 @@ BENCHMARK_CAPTURE(BM_BaseNode_Facade, sqlite, std::string("sqlite"))
     ->Arg(kNodes)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaseNode_RawSqlite)->Arg(10000)->Arg(kNodes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaseNode_RawSqliteRecords)->Arg(10000)->Arg(kNodes)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BaseNode_Facade, postgresql, std::string("postgresql"))
     ->Arg(10000)
     ->Arg(kNodes)

@@ -6,18 +6,22 @@
 // - GetNodesBySubmapIDRecursive from the top of a map of 100 000 objects
 //   (10 000 submaps, 90 000 nodes): the loader, the id table of 10 000 parent
 //   ids, the node read.
-// The baseline only runs the statements and keeps the columns; what the facade
-// adds (records, end and id conversions, the tree walk) is the difference.
+// The links are also read raw into the facade's records (the end conversions
+// kept in both). The baseline otherwise only runs the statements (streamed on
+// PostgreSQL, as the kit reads) and keeps the columns; what the facade adds
+// (records, end and id conversions, the tree walk) is the difference.
 #include <benchmark/benchmark.h>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <list>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_backend.h"
@@ -194,20 +198,32 @@ TextColumns Texts(std::initializer_list<int> text_columns, int count) {
     return texts;
 }
 
+// A row with room for its columns, so that reading one never reallocates.
+class Shape {
+  public:
+    explicit Shape(const TextColumns& texts)
+        : texts_(static_cast<std::size_t>(std::count(texts.begin(), texts.end(), true))),
+          ints_(texts.size() - texts_) {}
+    RawRow Row() const {
+        RawRow row;
+        row.ints.reserve(ints_);
+        row.texts.reserve(texts_);
+        return row;
+    }
+
+  private:
+    std::size_t texts_;
+    std::size_t ints_;
+};
+
 const TextColumns kLinkTexts = Texts({0, 1, 7, 8, 9}, 17);
 const TextColumns kLoaderTexts = Texts({2, 4, 5, 10, 11, 12, 13}, 15);
 const TextColumns kNodeTexts = Texts({2, 4, 5, 6, 9, 11, 12, 13}, 17);
 
 class RawSqlite {
   public:
-    explicit RawSqlite(const commdb::bench::Fixture& f) {
-        sqlite3_open(":memory:", &db_);
-        for (const char* name : {"topodb", "zemdb"}) {
-            const std::string attach =
-                "attach database '" + f.db->info().serviceName + "/" + name + ".db' as " + name;
-            sqlite3_exec(db_, attach.c_str(), nullptr, nullptr, nullptr);
-        }
-    }
+    explicit RawSqlite(const commdb::bench::Fixture& f)
+        : db_(commdb::bench::RawSqliteSession(f.db->info().serviceName, {"topodb", "zemdb"})) {}
     ~RawSqlite() { sqlite3_close(db_); }
 
     int Read(const std::string& sql, const TextColumns& texts, std::list<RawRow>& out) {
@@ -215,9 +231,10 @@ class RawSqlite {
         if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
             throw std::runtime_error(sqlite3_errmsg(db_));
         }
+        const Shape shape(texts);
         int rows = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            RawRow row;
+            RawRow row = shape.Row();
             for (std::size_t c = 0; c < texts.size(); ++c) {
                 const int column = static_cast<int>(c);
                 if (texts[c]) {
@@ -239,7 +256,7 @@ class RawSqlite {
             throw std::runtime_error(sqlite3_errmsg(db_));
         }
     }
-    // One prepared insert in one transaction, as the kit fills its id tables.
+    // One prepared insert in one transaction and the ANALYZE, as the kit fills its id tables.
     void FillIds(const std::string& table, const std::vector<int>& ids) {
         Exec("begin");
         sqlite3_stmt* stmt = nullptr;
@@ -252,6 +269,7 @@ class RawSqlite {
         }
         sqlite3_finalize(stmt);
         Exec("commit");
+        commdb::bench::AnalyzeAsTheKit(db_, table);
     }
 
   private:
@@ -263,26 +281,36 @@ class RawPostgres {
     explicit RawPostgres(const commdb::bench::Fixture& f) : conn_(commdb::bench::RawPostgres(f)) {}
     ~RawPostgres() { PQfinish(conn_); }
 
+    // Streamed in single-row mode, as the kit reads.
     int Read(const std::string& sql, const TextColumns& texts, std::list<RawRow>& out) {
-        PGresult* result = PQexec(conn_, sql.c_str());
-        if (PQresultStatus(result) != PGRES_TUPLES_OK) {
-            PQclear(result);
+        if (PQsendQuery(conn_, sql.c_str()) != 1 || PQsetSingleRowMode(conn_) != 1) {
             throw std::runtime_error(PQerrorMessage(conn_));
         }
-        const int n = PQntuples(result);
-        for (int r = 0; r < n; ++r) {
-            RawRow row;
-            for (std::size_t c = 0; c < texts.size(); ++c) {
-                const char* value = PQgetvalue(result, r, static_cast<int>(c));
-                if (texts[c]) {
-                    row.texts.emplace_back(value);
-                } else {
-                    row.ints.push_back(std::atoi(value));
+        const Shape shape(texts);
+        int n = 0;
+        std::string error;
+        while (PGresult* result = PQgetResult(conn_)) {
+            const ExecStatusType status = PQresultStatus(result);
+            if (status == PGRES_SINGLE_TUPLE) {
+                RawRow row = shape.Row();
+                for (std::size_t c = 0; c < texts.size(); ++c) {
+                    const char* value = PQgetvalue(result, 0, static_cast<int>(c));
+                    if (texts[c]) {
+                        row.texts.emplace_back(value);
+                    } else {
+                        row.ints.push_back(std::atoi(value));
+                    }
                 }
+                out.push_back(std::move(row));
+                ++n;
+            } else if (status != PGRES_TUPLES_OK) {
+                error = PQresultErrorMessage(result);
             }
-            out.push_back(std::move(row));
+            PQclear(result);
         }
-        PQclear(result);
+        if (!error.empty()) {
+            throw std::runtime_error(error);
+        }
         return n;
     }
     void Exec(const std::string& sql) {
@@ -293,7 +321,7 @@ class RawPostgres {
             throw std::runtime_error(PQerrorMessage(conn_));
         }
     }
-    // COPY, as the kit fills its id tables.
+    // COPY and the ANALYZE, as the kit fills its id tables.
     void FillIds(const std::string& table, const std::vector<int>& ids) {
         PQclear(PQexec(conn_, ("COPY " + table + " FROM STDIN").c_str()));
         std::string data;
@@ -303,6 +331,7 @@ class RawPostgres {
         PQputCopyData(conn_, data.data(), static_cast<int>(data.size()));
         PQputCopyEnd(conn_, nullptr);
         PQclear(PQgetResult(conn_));
+        commdb::bench::AnalyzeAsTheKit(conn_, table, ids.size());
     }
 
   private:
@@ -342,6 +371,60 @@ void RawLinks(benchmark::State& state, Raw& raw, Dialect dialect) {
 void BM_Links_RawSqlite(benchmark::State& state) {
     RawSqlite raw(Backend("sqlite"));
     RawLinks(state, raw, Dialect::kSqlite);
+}
+
+// The same rows into the facade's records, converted the plain way (an end
+// of type 1 is a submap id, else the FDN's node id): what the facade must do
+// besides reading, kept in both.
+std::string EndId(int type, std::string_view fdn, int id) {
+    if (type == 1) {
+        return "S" + std::to_string(id);
+    }
+    const std::size_t slash = fdn.find('/');
+    return std::string(slash == std::string_view::npos ? fdn : fdn.substr(slash + 1));
+}
+
+void BM_Links_RawSqliteRecords(benchmark::State& state) {
+    sqlite3* raw = commdb::bench::RawSqliteSession(Backend("sqlite").db->info().serviceName,
+                                                   {"topodb", "zemdb"});
+    const std::string sql = Sql(kLinkSql, Dialect::kSqlite);
+    for (auto _ : state) {
+        std::list<LinkStruct> links;
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const auto i = [&](int c) { return sqlite3_column_int(stmt, c); };
+            const auto t = [&](int c) {
+                const unsigned char* text = sqlite3_column_text(stmt, c);
+                return std::string_view(text == nullptr ? "" : reinterpret_cast<const char*>(text),
+                                        static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)));
+            };
+            LinkStruct& link = links.emplace_back();
+            link.strLinkID.assign(t(0));
+            link.strLabel.assign(t(1));
+            link.usLinkType = static_cast<unsigned short>(i(2));
+            link.usLeftObjType = static_cast<unsigned short>(i(3));
+            link.usRightObjType = static_cast<unsigned short>(i(4));
+            link.strLeftObjID = EndId(i(3), t(7), i(5));
+            link.strRightObjID = EndId(i(4), t(8), i(6));
+            link.strComment.assign(t(9));
+            link.iViewID = i(10);
+            link.iLineWidth = i(11);
+            link.iLineType = i(12);
+            link.iDirection = i(13);
+            link.iObjID = i(14);
+            link.iLinkClass = i(15);
+            link.iLinkPID = i(16) == 0 ? 1 : i(16);
+            link.usAppProcID = static_cast<unsigned short>(link.iLinkPID);
+        }
+        sqlite3_finalize(stmt);
+        if (links.size() != static_cast<std::size_t>(kLinks)) {
+            state.SkipWithError("wrong row count");
+            break;
+        }
+    }
+    sqlite3_close(raw);
+    state.SetItemsProcessed(state.iterations() * kLinks);
 }
 
 void BM_Links_RawPostgres(benchmark::State& state) {
@@ -488,6 +571,7 @@ void BM_Walk_RawPostgres(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(BM_Links_Facade, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Links_RawSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Links_RawSqliteRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LinkAttr_Facade, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkAttr_RawSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Walk_Facade, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond);

@@ -147,6 +147,8 @@ void BM_GetZoneInfo_RawSqlite(benchmark::State& state) {
         }
         sqlite3_finalize(stmt);
         sqlite3_exec(raw, "commit", nullptr, nullptr, nullptr);
+        commdb::bench::AnalyzeAsTheKit(raw,
+                                       rwdb::TranslateTableName("#tmpDevID", Dialect::kSqlite));
         Rows rows;
         sqlite3_prepare_v2(raw, select.c_str(), -1, &stmt, nullptr);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -188,6 +190,8 @@ void BM_GetZoneInfo_RawPostgres(benchmark::State& state) {
         PQputCopyData(raw, copy_data.data(), static_cast<int>(copy_data.size()));
         PQputCopyEnd(raw, nullptr);
         PQclear(PQgetResult(raw));
+        commdb::bench::AnalyzeAsTheKit(
+            raw, rwdb::TranslateTableName("#tmpDevID", Dialect::kPostgres), kDevices);
         Rows rows;
         PGresult* result =
             PQexecParams(raw, select.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);

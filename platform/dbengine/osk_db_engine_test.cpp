@@ -223,6 +223,8 @@ TEST_F(Pool, ReplacedOrDamagedSqliteFileIsNoticedOnLease) {
     };
     for (const Step& step : steps) {
         step.change();
+        // Past the 100 ms for which a session trusts its last look at the files.
+        std::this_thread::sleep_for(milliseconds(150));
         EXPECT_EQ(read(), step.expected) << step.what;
     }
     EXPECT_EQ(pool.OpenConnections(), 1u);

@@ -100,6 +100,8 @@ class WaitBound : public ::testing::Test {
             return;
         }
         lock_ = commdb::test::ReplaceByLockedFile(File(), kTable);
+        // Past the 100 ms for which a session trusts its last look at its files.
+        std::this_thread::sleep_for(milliseconds(150));
     }
     void Resume() {
         if (cluster_) {

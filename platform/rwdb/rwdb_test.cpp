@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -597,14 +598,19 @@ TEST_P(RwdbBulkInsertTest, InsertsEveryRowInOneOperation) {
 INSTANTIATE_TEST_SUITE_P(Rows, RwdbBulkInsertTest, ::testing::Values(0, 1, 2, 100000));
 
 // Autovacuum never analyses temp tables; without statistics the planner takes
-// a long id list for a few hundred rows and loops over it.
-TEST_F(RwdbTest, BulkInsertGivesTempTablesStatistics) {
+// a long id list for a few hundred rows and loops over it. Short lists, where
+// that loop is right anyway, go without (reltuples -1: never analysed).
+TEST_F(RwdbTest, BulkInsertGivesLongTempTablesStatistics) {
     if (!postgres()) {
         GTEST_SKIP() << "PostgreSQL only";
     }
-    FillNumbers(1000);
-    EXPECT_EQ(Column("select cast(reltuples as int) from pg_class where relname = '#n'"),
-              (std::vector<Cell>{"1000"}));
+    for (const size_t rows : {size_t{4999}, size_t{5000}, size_t{20000}}) {
+        FillNumbers(rows);
+        EXPECT_EQ(Column("select cast(reltuples as int) from pg_class where relname = '#n'"),
+                  (std::vector<Cell>{rows < 5000 ? "-1" : std::to_string(rows)}))
+            << rows;
+        Run("drop table #n");
+    }
 }
 
 TEST_F(RwdbTest, BulkInsertKeepsAwkwardTextIntact) {
@@ -851,6 +857,62 @@ TEST_F(RwdbTest, ReconnectGivesAFreshSession) {
     EXPECT_TRUE(conn_.IsAlive());
     EXPECT_FALSE(conn_.executeSql("select c from #gone").status().isValid());
     EXPECT_EQ(Column("select convert(int, ' 3')"), std::vector<Cell>{"3"});
+}
+
+// Statements that differ only in their literals (on SQLite, one kept
+// statement with the literals bound) each give their own answer, and literals
+// that are no values keep their meaning.
+TEST_F(RwdbTest, StatementsDifferingInLiteralsGiveTheirOwnRows) {
+    Run("create table #lit(id int, txt varchar(20))");
+    Run("insert into #lit values (1, 'abc'), (2, 'a_c'), (3, 'it''s'), (4, 'xbz'), (5, NULL)");
+    for (int round = 0; round < 2; ++round) {
+        for (int id = 1; id <= 5; ++id) {
+            EXPECT_EQ(Column("select id from #lit where id = " + std::to_string(id)),
+                      std::vector<Cell>{std::to_string(id)});
+        }
+        EXPECT_EQ(Column("select id from #lit where txt = 'it''s'"), std::vector<Cell>{"3"});
+        EXPECT_EQ(Column("select id from #lit where txt like 'a%' order by 1"),
+                  (std::vector<Cell>{"1", "2"}));
+        EXPECT_EQ(Column("select id from #lit where txt like '%z' order by 1"),
+                  std::vector<Cell>{"4"});
+        EXPECT_EQ(Column("select id from #lit where txt like 'i%s'"), std::vector<Cell>{"3"});
+        // An ordinal names a column, a length is part of a type.
+        EXPECT_EQ(Column("select txt, id from #lit where id in (1, 4) order by 2 desc"),
+                  (std::vector<Cell>{"xbz", "abc"}));
+        EXPECT_EQ(Column("select cast(txt as varchar(2)) from #lit where id = 4"),
+                  std::vector<Cell>{postgres() ? "xb" : "xbz"});
+        EXPECT_EQ(Column("select count(*) from #lit where id > 1 and id < 4 group by 1 = 1"),
+                  std::vector<Cell>{"2"});
+    }
+    // The same text once the table under it changed.
+    Run("drop table #lit");
+    Run("create table #lit(id int, other int)");
+    Run("insert into #lit values (1, 10)");
+    EXPECT_EQ(Column("select id from #lit where id = 1"), std::vector<Cell>{"1"});
+    EXPECT_FALSE(conn_.executeSql("select id from #lit where txt = 'abc'").status().isValid());
+}
+
+// IsAlive looks at the files at most every 100 ms: a file replaced under an
+// open session is seen soon after, whatever the leases did meanwhile.
+TEST_F(RwdbTest, ReplacedFileIsSeenWithinTheCheckInterval) {
+    if (postgres()) {
+        GTEST_SKIP() << "only an embedded database has files to replace";
+    }
+    const std::string path = db_->info().serviceName + "/zemdb.db";
+    ASSERT_TRUE(conn_.IsAlive());
+    // A copy under the same name: a new file, the same content.
+    std::filesystem::copy_file(path, path + ".next");
+    std::filesystem::rename(path + ".next", path);
+    const auto replaced = std::chrono::steady_clock::now();
+    bool seen = false;
+    while (!seen && std::chrono::steady_clock::now() - replaced < std::chrono::seconds(2)) {
+        seen = !conn_.IsAlive();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(seen);
+    ASSERT_TRUE(conn_.Reconnect()) << conn_.status().message();
+    EXPECT_TRUE(conn_.IsAlive());
+    EXPECT_EQ(Column("select convert(int, '5')"), std::vector<Cell>{"5"});
 }
 
 // What one lease may leave on a session, and what the next lease finds.

@@ -145,17 +145,21 @@ bool COskCommDBInternal::GetDestStrcTime(const _NORVSDateTime& in, long source, 
 bool COskCommDBInternal::MoveWallClock(const _NORVSDateTime& in, long source, long target,
                                        _NORVSDateTime& out) {
     const std::int64_t shift = OffsetSeconds(source, target);
-    // Most moves stay on a plain date from 1970 on: no calendar work then.
-    const std::int64_t second_of_day =
-        commdb::TimeOfDaySeconds(in.iHour, in.iMinute, in.iSecond) + shift;
+    // Most moves stay on a plain date from 1970 on, or reach the day before
+    // or after it in the same month: no calendar work then.
+    std::int64_t second_of_day = commdb::TimeOfDaySeconds(in.iHour, in.iMinute, in.iSecond) + shift;
+    const int day_step = second_of_day < 0 ? -1 : second_of_day >= commdb::kSecondsPerDay ? 1 : 0;
+    second_of_day -= day_step * commdb::kSecondsPerDay;
+    const int day = in.iDay + day_step;
     if (in.iYear >= 1970 && in.iMonth >= 1 && in.iMonth <= 12 && in.iDay >= 1 &&
-        in.iDay <= commdb::kMonthLength[in.iMonth - 1] && second_of_day >= 0 &&
+        in.iDay <= commdb::kMonthLength[in.iMonth - 1] && day >= 1 &&
+        day <= commdb::kMonthLength[in.iMonth - 1] && second_of_day >= 0 &&
         second_of_day < commdb::kSecondsPerDay && in.iHour >= 0 && in.iMinute >= 0 &&
         in.iSecond >= 0) {
         const int second = static_cast<int>(second_of_day);
         out.iYear = in.iYear;
         out.iMonth = in.iMonth;
-        out.iDay = in.iDay;
+        out.iDay = day;
         out.iHour = second / 3600;
         out.iMinute = second / 60 % 60;
         out.iSecond = second % 60;

@@ -151,6 +151,8 @@ class EngineFaults : public commdb::test::EngineTest {
         lock_ = commdb::test::ReplaceByLockedFile(
             File(), RemoveZemdb(std::string(kResourceTable) + "; " + kResourceRow + "; " +
                                 kAttrTable + "; " + kAttrRow));
+        // Past the 100 ms for which a session trusts its last look at its files.
+        std::this_thread::sleep_for(milliseconds(150));
     }
     void Resume() {
         if (proxy_) {

@@ -47,25 +47,79 @@ int Atoi(const char* text) {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
+namespace {
+
+// Fetch buffers a thread's reads have given back, for its next reads. Bounded
+// in number, and a text longer than kKeptText gives its room up: a thread
+// keeps what its widest read used (the 17 columns of a node read: about 100 kB), at
+// most 32 buffers of each kind (about 1 MB).
+struct BufferStock {
+    static constexpr std::size_t kKept = 32;
+    static constexpr std::size_t kKeptText = 128;
+
+    std::vector<std::unique_ptr<RWDBTBuffer<int>>> ints;
+    std::vector<std::unique_ptr<RWDBTBuffer<RWCString>>> texts;
+
+    template <class T>
+    static std::unique_ptr<RWDBTBuffer<T>> Take(
+        std::vector<std::unique_ptr<RWDBTBuffer<T>>>& from) {
+        if (from.empty()) {
+            return std::make_unique<RWDBTBuffer<T>>(BulkRows::kFetchRows);
+        }
+        std::unique_ptr<RWDBTBuffer<T>> buffer = std::move(from.back());
+        from.pop_back();
+        return buffer;
+    }
+    template <class T>
+    static void Give(std::vector<std::unique_ptr<RWDBTBuffer<T>>>& to,
+                     std::unique_ptr<RWDBTBuffer<T>>& buffer) noexcept {
+        if (to.size() < kKept && to.capacity() > to.size()) {
+            to.push_back(std::move(buffer));
+        }
+    }
+};
+
+BufferStock& Stock() {
+    thread_local BufferStock stock;
+    return stock;
+}
+
+}  // namespace
+
 BulkRows::BulkRows(RWDBBulkReader& reader, std::vector<Column> columns)
     : reader_(reader), kinds_(std::move(columns)) {
-    // Buffers must not move once bound, so size both vectors before binding.
-    std::size_t ints = 0;
-    for (Column kind : kinds_) {
-        ints += kind == Column::kInt ? 1 : 0;
-    }
-    ints_.reserve(ints);
-    texts_.reserve(kinds_.size() - ints);
+    BufferStock& stock = Stock();
+    stock.ints.reserve(BufferStock::kKept);
+    stock.texts.reserve(BufferStock::kKept);
+    slot_.reserve(kinds_.size());
     for (Column kind : kinds_) {
         if (kind == Column::kInt) {
             slot_.push_back(ints_.size());
-            ints_.emplace_back(kFetchRows);
-            reader_ << ints_.back();
+            ints_.push_back(nullptr);
+            ints_.back() = BufferStock::Take(stock.ints);
+            reader_ << *ints_.back();
         } else {
             slot_.push_back(texts_.size());
-            texts_.emplace_back(kFetchRows);
-            reader_ << texts_.back();
+            texts_.push_back(nullptr);
+            texts_.back() = BufferStock::Take(stock.texts);
+            reader_ << *texts_.back();
         }
+    }
+}
+
+BulkRows::~BulkRows() {
+    BufferStock& stock = Stock();
+    for (auto& buffer : ints_) {
+        BufferStock::Give(stock.ints, buffer);
+    }
+    for (auto& buffer : texts_) {
+        for (std::size_t i = 0; i < buffer->entries(); ++i) {
+            std::string& text = (*buffer)[i].std();
+            if (text.capacity() > BufferStock::kKeptText) {
+                std::string().swap(text);
+            }
+        }
+        BufferStock::Give(stock.texts, buffer);
     }
 }
 
@@ -74,13 +128,13 @@ std::size_t BulkRows::Fetch() {
 }
 
 int BulkRows::Int(std::size_t column, std::size_t row) const {
-    const RWDBTBuffer<int>& buffer = ints_[slot_[column]];
+    const RWDBTBuffer<int>& buffer = *ints_[slot_[column]];
     return buffer.isNull(row) ? 0 : buffer[row];
 }
 
 bool BulkRows::IsNull(std::size_t column, std::size_t row) const {
-    return kinds_[column] == Column::kInt ? ints_[slot_[column]].isNull(row)
-                                          : texts_[slot_[column]].isNull(row);
+    return kinds_[column] == Column::kInt ? ints_[slot_[column]]->isNull(row)
+                                          : texts_[slot_[column]]->isNull(row);
 }
 
 std::string BulkRows::Text(std::size_t column, std::size_t row) const {
@@ -89,7 +143,7 @@ std::string BulkRows::Text(std::size_t column, std::size_t row) const {
 
 const std::string& BulkRows::TextRef(std::size_t column, std::size_t row) const {
     static const std::string kNull;
-    const RWDBTBuffer<RWCString>& buffer = texts_[slot_[column]];
+    const RWDBTBuffer<RWCString>& buffer = *texts_[slot_[column]];
     return buffer.isNull(row) ? kNull : buffer[row].std();
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -130,6 +131,9 @@ class BulkRows {
     BulkRows(RWDBBulkReader& reader, std::initializer_list<Column> columns)
         : BulkRows(reader, std::vector<Column>(columns)) {}
     BulkRows(RWDBBulkReader& reader, std::vector<Column> columns);
+    ~BulkRows();
+    BulkRows(const BulkRows&) = delete;
+    BulkRows& operator=(const BulkRows&) = delete;
     // Rows in the next fetch; 0 at the end or after a failed fetch (see Failed).
     std::size_t Fetch();
     // A NULL int reads as 0.
@@ -159,8 +163,12 @@ class BulkRows {
     RWDBBulkReader& reader_;
     std::vector<Column> kinds_;
     std::vector<std::size_t> slot_;  // column -> index in ints_ or texts_
-    std::vector<RWDBTBuffer<int>> ints_;
-    std::vector<RWDBTBuffer<RWCString>> texts_;
+    // Taken from the thread's stock and given back after the read: a read
+    // then allocates no fetch buffer (large blocks, whose allocation makes the
+    // heap consolidate everything the caller freed since), and its texts
+    // reuse the room earlier reads gave them.
+    std::vector<std::unique_ptr<RWDBTBuffer<int>>> ints_;
+    std::vector<std::unique_ptr<RWDBTBuffer<RWCString>>> texts_;
 };
 
 }  // namespace commdb

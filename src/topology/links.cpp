@@ -53,14 +53,16 @@ const std::vector<Column> kLinkKinds = {
     Column::kInt,  Column::kText, Column::kText, Column::kText, Column::kInt, Column::kInt,
     Column::kInt,  Column::kInt,  Column::kInt,  Column::kInt,  Column::kInt};
 
-// One row as a record. proc_id gives the process that stands in for a LinkPID
-// of 0; it is asked once per call, on the first such row.
+// One row into a default-made record where it stands (a list's new last
+// element, so that long reads move no record). proc_id gives the process that
+// stands in for a LinkPID of 0; it is asked once per call, on the first such row.
 template <class ProcId>
-LinkStruct LinkOf(COskCommDBInternal& engine, const commdb::BulkRows& rows, std::size_t row,
-                  ProcId&& proc_id) {
+void FillLink(COskCommDBInternal& engine, const commdb::BulkRows& rows, std::size_t row,
+              ProcId&& proc_id, LinkStruct& link) {
     const auto integer = [&](LinkCol column) { return rows.Int(column, row); };
-    const auto text = [&](LinkCol column) { return rows.Text(column, row); };
-    LinkStruct link;
+    const auto text = [&](LinkCol column) -> const std::string& {
+        return rows.TextRef(column, row);
+    };
     link.iObjID = integer(kObjID);
     link.strLinkID = text(kProductFDN);
     link.strLabel = text(kLabel);
@@ -83,7 +85,6 @@ LinkStruct LinkOf(COskCommDBInternal& engine, const commdb::BulkRows& rows, std:
     link.iLineType = integer(kLineType);
     link.iDirection = integer(kDirection);
     link.iLinkClass = integer(kLinkClass);
-    return link;
 }
 
 }  // namespace
@@ -184,7 +185,7 @@ int COskCommDBInternal::GetBaseLink(COskCommDBEngine::_ETopoQueryMode mode, cons
         };
         return TopoRows::Read(*this, *conn, sql, kLinkKinds, failure,
                               [&](const commdb::BulkRows& rows, std::size_t row) {
-                                  links.push_back(LinkOf(*this, rows, row, link_proc_id));
+                                  FillLink(*this, rows, row, link_proc_id, links.emplace_back());
                               });
     });
     if (rc < 0) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -29,6 +29,49 @@ void TakeValue(std::string_view text, std::ptrdiff_t key_pos, std::ptrdiff_t key
     }
 }
 
+bool IsBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// What `words >> first >> number` reads from an istringstream of the text
+// (C locale): a first word, then an unsigned number (a sign, then decimal
+// digits; "-n" wraps; more than an unsigned int fails), without building a
+// stream per row.
+bool SecondWordNumber(std::string_view text, unsigned int& number) {
+    std::size_t at = 0;
+    const auto skip_blanks = [&] {
+        while (at < text.size() && IsBlank(text[at])) {
+            ++at;
+        }
+    };
+    skip_blanks();
+    if (at == text.size()) {
+        return false;
+    }
+    while (at < text.size() && !IsBlank(text[at])) {
+        ++at;
+    }
+    skip_blanks();
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at++] == '-';
+    }
+    unsigned long long magnitude = 0;
+    const std::size_t digits = at;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        magnitude = magnitude * 10 + static_cast<unsigned>(text[at] - '0');
+        if (magnitude > std::numeric_limits<unsigned int>::max()) {
+            return false;
+        }
+    }
+    if (at == digits) {
+        return false;
+    }
+    const auto value = static_cast<unsigned int>(magnitude);
+    number = negative ? 0u - value : value;
+    return true;
+}
+
 int LeadingInt(const char* text) {
     return static_cast<int>(std::strtol(text, nullptr, 10));
 }
@@ -42,8 +85,18 @@ int ToInt(const std::string& text) {
 }
 
 void SplitRoleText(std::string text, std::list<int>& out) {
-    out.clear();
+    // Each role is written over an element out already holds, so that a
+    // record's default role list gives its node to the first role read.
+    auto kept = out.begin();
+    const auto add = [&](int role) {
+        if (kept != out.end()) {
+            *kept++ = role;
+        } else {
+            out.push_back(role);
+        }
+    };
     if (text == "NULL") {
+        out.clear();
         return;
     }
     std::string_view rest(text);
@@ -60,9 +113,10 @@ void SplitRoleText(std::string text, std::list<int>& out) {
         // too: it is read in place.
         const int role = LeadingInt(piece.data());
         if (role != -1) {
-            out.push_back(role);
+            add(role);
         }
     }
+    out.erase(kept, out.end());
 }
 
 }  // namespace commdb::topo
@@ -76,10 +130,8 @@ SNodeExInfo SNodeExInfo::Parse(std::string_view text, bool node_form) {
         if (proc == std::string_view::npos) {
             return info;
         }
-        std::istringstream words{std::string(text)};
-        std::string first;
         unsigned int number = 0;
-        if (words >> first >> number) {
+        if (SecondWordNumber(text, number)) {
             info.iProcID = static_cast<int>(number);
         }
         return info;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <sstream>
 #include <string>
 
 #include "engine_fixture/engine_fixture.h"
@@ -120,6 +121,37 @@ INSTANTIATE_TEST_SUITE_P(Texts, SubmapForm,
                                            SubmapCase{"SecondWordWherever", "x 1 ProcID 9", 1},
                                            SubmapCase{"Wide", "ProcID 70000", 70000}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// With its key present, the submap form reads the second word as a stream
+// extracts an unsigned number from it; the stream itself is the reference.
+TEST(SubmapForm, ReadsTheSecondWordAsAStreamWould) {
+    const std::string texts[] = {"ProcID 12",
+                                 "  ProcID \t\n12 MainNode",
+                                 "ProcID +7",
+                                 "ProcID -1",
+                                 "ProcID -0",
+                                 "ProcID 4294967295",
+                                 "ProcID 4294967296",
+                                 "ProcID 99999999999999",
+                                 "ProcID 12abc",
+                                 "ProcID - 3",
+                                 "ProcID +",
+                                 "ProcID 0x1f",
+                                 "ProcID \v\f\r9",
+                                 "x ProcID 5",
+                                 "ProcID",
+                                 "ProcID 00000000042",
+                                 " \t ProcID ",
+                                 "ProcIDx 3 ProcID 4"};
+    for (const std::string& text : texts) {
+        std::istringstream words(text);
+        std::string first;
+        unsigned int number = 0;
+        const bool keyed = text.find("ProcID ") != std::string::npos;
+        const int expected = keyed && (words >> first >> number) ? static_cast<int>(number) : 51;
+        EXPECT_EQ(SNodeExInfo::Parse(text, false).iProcID, expected) << '"' << text << '"';
+    }
+}
 
 TEST(ParseRoleType, ReplacesAndSorts) {
     SNodeExInfo info("", true);

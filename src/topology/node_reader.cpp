@@ -272,9 +272,17 @@ void TopoRows::FillNode(COskCommDBInternal& engine, const commdb::BulkRows& rows
 
 SubmapStruct TopoRows::Submap(COskCommDBInternal& engine, const commdb::BulkRows& rows,
                               std::size_t row, const commdb::topo::SelectList& columns) {
-    const auto integer = [&](Col column) { return rows.Int(columns[column], row); };
-    const auto text = [&](Col column) { return rows.Text(columns[column], row); };
     SubmapStruct submap;
+    FillSubmap(engine, rows, row, columns, submap);
+    return submap;
+}
+
+void TopoRows::FillSubmap(COskCommDBInternal& engine, const commdb::BulkRows& rows, std::size_t row,
+                          const commdb::topo::SelectList& columns, SubmapStruct& submap) {
+    const auto integer = [&](Col column) { return rows.Int(columns[column], row); };
+    const auto text = [&](Col column) -> const std::string& {
+        return rows.TextRef(columns[column], row);
+    };
     submap.strParentSubmapID = engine.AdpObjID2SubmapID(integer(Col::ParentID));
     submap.strSubmapID = engine.AdpObjID2SubmapID(integer(Col::ObjID));
     submap.strSubmapFDN = text(Col::ProductFDN);
@@ -290,10 +298,11 @@ SubmapStruct TopoRows::Submap(COskCommDBInternal& engine, const commdb::BulkRows
         submap.usAppProcID =
             static_cast<unsigned short>(SNodeExInfo::Parse(text(Col::ExInfo), false).iProcID);
     }
-    submap.mapExtInfo["PDN"] = text(Col::ParentFDN);
-    submap.mapExtInfo["PContainerID"] =
-        engine.GetContainerID(integer(Col::ParentTopoClassID), submap.strParentSubmapID);
-    return submap;
+    // "PContainerID" sorts before "PDN": both go in at the end.
+    submap.mapExtInfo.emplace_hint(
+        submap.mapExtInfo.end(), "PContainerID",
+        engine.GetContainerID(integer(Col::ParentTopoClassID), submap.strParentSubmapID));
+    submap.mapExtInfo.emplace_hint(submap.mapExtInfo.end(), "PDN", text(Col::ParentFDN));
 }
 
 int COskCommDBInternal::GetBaseNode(COskCommDBEngine::_ETopoQueryMode mode, const std::string& key,

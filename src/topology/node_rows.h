@@ -100,4 +100,8 @@ class TopoRows {
     // the list selects ExInfo).
     static SubmapStruct Submap(COskCommDBInternal& engine, const commdb::BulkRows& rows,
                                std::size_t row, const commdb::topo::SelectList& columns);
+    // The same into a default-made record where it stands.
+    static void FillSubmap(COskCommDBInternal& engine, const commdb::BulkRows& rows,
+                           std::size_t row, const commdb::topo::SelectList& columns,
+                           SubmapStruct& submap);
 };

@@ -50,11 +50,16 @@ int ReadSubmapMap(COskCommDBInternal& engine, const std::string& sql, const MapT
             const int read = TopoRows::Read(
                 engine, conn, sql, columns, failure,
                 [&](const commdb::BulkRows& rows, std::size_t row) {
-                    SubmapStruct record = TopoRows::Submap(engine, rows, row, columns);
-                    record.usFixFlag =
-                        static_cast<unsigned short>(rows.Int(columns[Col::TopoClassID], row));
-                    std::string key = record.strSubmapID;
-                    out.try_emplace(std::move(key), std::move(record));
+                    // Filled where it stands in the map, and only for the first
+                    // row of its id.
+                    const auto [at, fresh] = out.try_emplace(
+                        engine.AdpObjID2SubmapID(rows.Int(columns[Col::ObjID], row)));
+                    if (fresh) {
+                        SubmapStruct& record = at->second;
+                        TopoRows::FillSubmap(engine, rows, row, columns, record);
+                        record.usFixFlag =
+                            static_cast<unsigned short>(rows.Int(columns[Col::TopoClassID], row));
+                    }
                 });
             return read < 0 ? static_cast<int>(DBRC_FAILURE) : static_cast<int>(out.size());
         });

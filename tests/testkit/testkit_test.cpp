@@ -1,7 +1,9 @@
 // The fixture itself: scripts split as written, databases really go away.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "testkit/backend.h"
 
@@ -60,7 +62,9 @@ TEST_F(TestkitTest, DatabasesAreFreshAndGoneAfterwards) {
         EXPECT_THROW(other->Exec("select * from zemdb..t"), std::runtime_error);
     }
     // Removed even though a connection was still open on it, and the
-    // connection notices (SQLite: its files are gone from the directory).
+    // connection notices (SQLite: its files are gone from the directory,
+    // seen once the session's 100 ms trust in its last look has passed).
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_FALSE(survivor.IsAlive());
 }
 

@@ -10,6 +10,8 @@ namespace rwdb::postgresql {
 namespace {
 
 constexpr size_t kChunkBytes = 256 * 1024;
+// The smallest fill of a temp table that is analysed after its COPY.
+constexpr size_t kAnalyzeRows = 5000;
 
 void AppendEscaped(std::string& out, const std::string& text) {
     for (const char c : text) {
@@ -154,8 +156,11 @@ RWDBStatus PostgresConnection::BulkInsert(const std::string& table,
     end.reset();
     Drain();
     // Temp tables get no statistics from autovacuum: without them the planner
-    // takes a large id list for a few hundred rows and loops over it.
-    if (status.isValid() && table.rfind("\"#", 0) == 0) {
+    // takes a large id list for a few hundred rows and loops over it (a join
+    // of 100 000 ids: 1.2 s against 0.15 s, for an ANALYZE of 23 ms). Below
+    // a few thousand rows that loop is the better plan anyway (the ANALYZE
+    // would cost about 1 ms of a call of a few ms), so small fills go without.
+    if (status.isValid() && rows >= kAnalyzeRows && table.rfind("\"#", 0) == 0) {
         RWDBStatus ignored;
         if (PQsendQuery(conn, ("ANALYZE " + table).c_str())) {
             NextResult(ignored);

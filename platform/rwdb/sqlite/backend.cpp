@@ -265,7 +265,9 @@ std::unique_ptr<detail::BackendConnection> SqliteBackend::Connect(RWDBStatus& st
 }
 
 SqliteConnection::SqliteConnection(const SqliteBackend& backend, Session session)
-    : backend_(backend), session_(std::move(session)) {
+    : backend_(backend),
+      session_(std::move(session)),
+      files_checked_(std::chrono::steady_clock::now()) {
     Install();
     WatchSettings();
 }
@@ -278,7 +280,13 @@ bool SqliteConnection::IsAlive() {
     }
     // One stat per file: a file replaced or deleted under the session is
     // otherwise only seen when a read goes wrong, or never (a deleted file
-    // stays readable through the open descriptor).
+    // stays readable through the open descriptor). At most once per interval,
+    // so that the common lease costs no system call.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - files_checked_ < kFileCheckInterval) {
+        return true;
+    }
+    files_checked_ = now;
     for (const FileIdentity& file : session_.files) {
         struct stat info {};
         if (stat(file.path.c_str(), &info) != 0 || info.st_dev != file.device ||
@@ -290,8 +298,10 @@ bool SqliteConnection::IsAlive() {
 }
 
 bool SqliteConnection::Reconnect(RWDBStatus& status, Deadline deadline) {
+    session_.statements.Clear();  // finalised while their session is open
     session_ = Session();
     session_ = backend_.OpenSession(status, deadline);
+    files_checked_ = std::chrono::steady_clock::now();  // taken by the open
     broken_ = false;
     Install();
     WatchSettings();

@@ -6,8 +6,12 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "../backend.h"
@@ -26,6 +30,45 @@ using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 // The backend's failure status: SQLite's own text for the last error.
 RWDBStatus Failure(sqlite3* db, const std::string& context);
 
+// A select with its literals taken out: sql holds ?1, ?2, ... where the
+// literals stood, in order, so that statements differing only in their
+// literals share one prepared statement.
+struct Parameterized {
+    struct Value {
+        bool is_text = false;
+        int64_t integer = 0;
+        std::string text;
+    };
+    std::string sql;
+    std::vector<Value> values;
+};
+
+// Takes the integer and string literals out of a select (the text as the
+// translator made it). False, leaving `out` unusable, for any other statement
+// and for a select that has parameters of its own or none to take. Literals
+// whose place is not an expression's are kept: from ORDER BY or GROUP BY on
+// (an integer there names a column), a name after AS or COLLATE, a blob, a
+// number that is not a plain int64.
+bool Parameterize(std::string_view sql, Parameterized& out);
+
+// Prepared selects kept for reuse, by text, most recently used first. Owned by
+// one session; its statements are finalised before the session closes.
+class StatementCache {
+  public:
+    static constexpr size_t kCapacity = 32;
+
+    // The statement kept for `text`, taken out (reset, no bindings); null when
+    // there is none.
+    StmtHandle Take(const std::string& text);
+    // Keeps a reset statement for `text`; the least recently used goes when
+    // full. Out of memory, the statement is finalised instead.
+    void Keep(std::string text, StmtHandle stmt) noexcept;
+    void Clear() { entries_.clear(); }
+
+  private:
+    std::list<std::pair<std::string, StmtHandle>> entries_;
+};
+
 // What a session watches so that it notices when the files it opened change
 // under it: the device and inode of each attached file.
 struct FileIdentity {
@@ -40,11 +83,15 @@ struct BusyWait {
     Deadline until = Deadline::max();
 };
 
-// A session with its files' identities.
+// A session with its files' identities and kept statements (declared after
+// the handle, so they are finalised first).
 struct Session {
     DbHandle db;
     std::vector<FileIdentity> files;
     std::unique_ptr<BusyWait> busy;
+    StatementCache statements;
+    // Parameterized texts that did not prepare: their statements run as written.
+    std::list<std::string> unparameterizable;
 };
 
 class SqliteBackend : public detail::Backend {
@@ -62,6 +109,11 @@ class SqliteBackend : public detail::Backend {
     std::string directory_;
     std::string primary_;  // the database name; <directory>/<primary>.db must exist
 };
+
+// How long IsAlive trusts its last look at the files: a file replaced or
+// deleted under a session is seen by the first IsAlive this long after the
+// change, or earlier.
+constexpr std::chrono::milliseconds kFileCheckInterval{100};
 
 class SqliteConnection : public detail::BackendConnection {
   public:
@@ -85,15 +137,27 @@ class SqliteConnection : public detail::BackendConnection {
     // Starts the bound of one call (a statement, a fetch, a bulk insert).
     void Arm();
 
+    // Gives back the statement of a finished cursor: kept for `text` when
+    // that is not empty, else finalised. Never throws (cursors call it
+    // from their destructor).
+    void Release(std::string text, StmtHandle stmt) noexcept;
+
   private:
     // Prepares the (first) statement of `sql`; null with `status` on failure
-    // (an empty text gives null with a valid status).
-    StmtHandle Prepare(const std::string& sql, RWDBStatus& status);
+    // (an empty text gives null with a valid status). `flags` go to
+    // sqlite3_prepare_v3.
+    StmtHandle Prepare(const std::string& sql, RWDBStatus& status, unsigned int flags = 0);
     // Steps a prepared statement once: its cursor, or null (no rows, or a
-    // failure in `status`).
-    std::unique_ptr<detail::Cursor> Start(StmtHandle stmt, RWDBStatus& status);
+    // failure in `status`). A statement with a `kept` text goes back to the
+    // cache when its cursor ends.
+    std::unique_ptr<detail::Cursor> Start(StmtHandle stmt, RWDBStatus& status,
+                                          std::string kept = {});
     static int OnAuthorize(void* self, int action, const char* detail, const char* value,
                            const char* database, const char* trigger);
+    // The statement for a select's parameterized text, kept or newly
+    // prepared, with its values bound; null (and `status` untouched) when
+    // the parameterized text does not prepare.
+    StmtHandle PrepareParameterized(const Parameterized& select, RWDBStatus& status);
     void Install();
     static int OnProgress(void* self);
 
@@ -110,6 +174,7 @@ class SqliteConnection : public detail::BackendConnection {
     bool timed_out_ = false;
     bool settings_changed_ = false;
     bool preparing_caller_sql_ = false;  // the authorizer refuses what caller text may not do
+    std::chrono::steady_clock::time_point files_checked_;  // the identities were last compared
 };
 
 }  // namespace rwdb::sqlite

@@ -214,8 +214,10 @@ class RWDBConnection {
     RWDBDatabase database() const;
 
     // Cheap liveness check, no round trip. SQLite: false once an error said
-    // a database file is gone, damaged or unreadable, or when the primary
-    // file on disk is no longer the one opened (replaced or deleted).
+    // a database file is gone, damaged or unreadable, or when a database
+    // file on disk is no longer the one opened (replaced or deleted); the
+    // files are looked at at most every 100 ms per connection, so such a
+    // change is seen by the first check 100 ms after it, or earlier.
     // PostgreSQL: looks at the socket without blocking, so a server-side
     // terminate is seen; false after a timed-out statement.
     bool IsAlive() const;
@@ -388,7 +390,10 @@ class RWDBBulkReader {
 };
 
 // Inserts bound buffers as rows of a named table in one operation: COPY on
-// PostgreSQL; one prepared INSERT in one transaction on SQLite.
+// PostgreSQL; one prepared INSERT in one transaction on SQLite. A "#" temp
+// table is analysed afterwards for the planner: on SQLite always, on
+// PostgreSQL when at least 5000 rows went in (below that the planner's guess
+// gives the same or a better plan).
 class RWDBBulkInserter {
   public:
     RWDBBulkInserter();  // invalid
