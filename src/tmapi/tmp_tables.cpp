@@ -296,8 +296,7 @@ int COskCommDBInternal::BulkInsertToTbl(const RWDBConnection* conn, const RWCStr
     plan.create_sql = FormatSql("create table %s(%s %s)", table, column, kText);
     if (std::none_of(values.begin(), values.end(),
                      [](const std::string& value) { return value.size() > kIndexedTextMax; })) {
-        plan.index_sql = FormatSql("create index tbl_%s_index on %s(%s)", column,
-                                   table, column);
+        plan.index_sql = FormatSql("create index tbl_%s_index on %s(%s)", column, table, column);
     }
     plan.exception_text = "BulkInsertToTbl(): NodeID error!";
     plan.log_create_failure = plan.log_insert_failure = [&](const std::string&) {
