@@ -3,48 +3,19 @@
 #include <cstddef>
 #include <cstring>
 
+#include "lex.h"
+
 namespace rwdb {
 namespace {
 
-bool IsAlpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool IsHigh(char c) {
-    return static_cast<unsigned char>(c) >= 0x80;
-}
+using lex::EqualsNoCase;
+using lex::IsAlpha;
+using lex::IsDigit;
+using lex::IsIdentChar;
+using lex::IsIdentStart;
+
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-}
-// Where both backends start and continue an identifier (bytes of UTF-8
-// sequences count as letters).
-bool IsIdentStart(char c) {
-    return IsAlpha(c) || c == '_' || IsHigh(c);
-}
-bool IsIdentChar(char c) {
-    return IsIdentStart(c) || IsDigit(c) || c == '$';
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') {
-            x = static_cast<char>(x - 'A' + 'a');
-        }
-        if (y >= 'A' && y <= 'Z') {
-            y = static_cast<char>(y - 'A' + 'a');
-        }
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Lexes T-SQL the way the backend will lex the translation: every quoted run

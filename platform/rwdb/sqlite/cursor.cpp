@@ -1,12 +1,12 @@
 // Statements and their row streams: prepare, then step.
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <list>
 #include <new>
 #include <string>
 #include <string_view>
 
+#include "../lex.h"
 #include "internal.h"
 
 namespace rwdb::sqlite {
@@ -272,22 +272,6 @@ void StatementCache::Keep(std::string text, StmtHandle stmt) noexcept {
 
 namespace {
 
-bool IsWordStart(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' ||
-           static_cast<unsigned char>(c) >= 0x80;
-}
-
-bool IsWordChar(char c) {
-    return IsWordStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$';
-}
-
-bool IsKeyword(std::string_view word, std::string_view keyword) {
-    return word.size() == keyword.size() &&
-           std::equal(word.begin(), word.end(), keyword.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
-}
-
 // The end of the quoted text starting at `at` (its closing quote doubled
 // inside); npos when it is not closed.
 size_t QuotedEnd(std::string_view sql, size_t at, char close) {
@@ -349,8 +333,8 @@ bool Parameterize(std::string_view sql, Parameterized& out) {
                 return false;
             }
             const bool blob = at > 0 && (sql[at - 1] == 'x' || sql[at - 1] == 'X');
-            if (!literals_kept && !blob && !IsKeyword(previous, "as") &&
-                !IsKeyword(previous, "collate")) {
+            if (!literals_kept && !blob && !lex::EqualsNoCase(previous, "as") &&
+                !lex::EqualsNoCase(previous, "collate")) {
                 Parameterized::Value value;
                 value.is_text = true;
                 value.text.reserve(end - at - 2);
@@ -362,31 +346,31 @@ bool Parameterize(std::string_view sql, Parameterized& out) {
             }
             previous = "'";
             at = end;
-        } else if (IsWordStart(c)) {
+        } else if (lex::IsIdentStart(c)) {
             size_t end = at;
-            while (end < sql.size() && IsWordChar(sql[end])) {
+            while (end < sql.size() && lex::IsIdentChar(sql[end])) {
                 ++end;
             }
             const std::string_view word = sql.substr(at, end - at);
-            if (first_word && !IsKeyword(word, "select")) {
+            if (first_word && !lex::EqualsNoCase(word, "select")) {
                 return false;
             }
             first_word = false;
-            literals_kept = literals_kept || IsKeyword(word, "order") || IsKeyword(word, "group");
+            literals_kept = literals_kept || lex::EqualsNoCase(word, "order") ||
+                            lex::EqualsNoCase(word, "group");
             previous = word;
             at = end;
-        } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-                   (c == '.' && std::isdigit(static_cast<unsigned char>(next)))) {
+        } else if (lex::IsDigit(c) || (c == '.' && lex::IsDigit(next))) {
             size_t end = at;
-            while (end < sql.size() && (IsWordChar(sql[end]) || sql[end] == '.')) {
+            while (end < sql.size() && (lex::IsIdentChar(sql[end]) || sql[end] == '.')) {
                 ++end;
             }
             // A sign belongs to an exponent: 1e-5 goes on to its digits.
             while (end < sql.size() && (sql[end] == '+' || sql[end] == '-') &&
                    (sql[end - 1] == 'e' || sql[end - 1] == 'E') &&
-                   !IsKeyword(sql.substr(at, 2), "0x")) {
+                   !lex::EqualsNoCase(sql.substr(at, 2), "0x")) {
                 ++end;
-                while (end < sql.size() && IsWordChar(sql[end])) {
+                while (end < sql.size() && lex::IsIdentChar(sql[end])) {
                     ++end;
                 }
             }
@@ -399,7 +383,7 @@ bool Parameterize(std::string_view sql, Parameterized& out) {
             if (first_word) {
                 return false;
             }
-            if (plain && !literals_kept && !IsKeyword(previous, "as")) {
+            if (plain && !literals_kept && !lex::EqualsNoCase(previous, "as")) {
                 take(at, end, std::move(value));
             }
             previous = "0";
