@@ -80,7 +80,8 @@ class Cursor {
     // backend may read the clock once for them all). Fewer than `capacity`
     // at the end of the stream or on a failure, which status() then holds.
     virtual size_t Fill(const std::vector<FetchColumn>& columns, size_t capacity) {
-        return FillRows(columns, capacity, [this] { return Next(); }, *this);
+        return FillRows(
+            columns, capacity, [this] { return Next(); }, *this);
     }
     // Ends the stream early (the backend may have to discard or cancel the
     // rest); Next() then gives false. Safe to call more than once.

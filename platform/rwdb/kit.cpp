@@ -159,7 +159,8 @@ struct ResultState {
             return 0;
         }
         if (fault::detail::FetchFaultArmed()) {
-            return FillRows(columns, capacity, [this] { return Advance(); }, *cursor);
+            return FillRows(
+                columns, capacity, [this] { return Advance(); }, *cursor);
         }
         const size_t count = cursor->Fill(columns, capacity);
         if (count < capacity) {
@@ -444,8 +445,8 @@ struct BulkReaderState {
         }
         size_t capacity = SIZE_MAX;
         for (const FetchColumn& buffer : buffers) {
-            capacity = std::min(capacity,
-                                buffer.ints ? buffer.ints->entries() : buffer.texts->entries());
+            capacity =
+                std::min(capacity, buffer.ints ? buffer.ints->entries() : buffer.texts->entries());
         }
         if (rows->cursor && buffers.size() > rows->cursor->ColumnCount()) {
             status = Usage("bulk reader: " + std::to_string(buffers.size()) + " buffers bound to " +

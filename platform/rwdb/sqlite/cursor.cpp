@@ -42,7 +42,8 @@ class SqliteCursor final : public detail::Cursor {
         if (stmt_) {
             connection_.Arm();
         }
-        return detail::FillRows(columns, capacity, [this] { return Step(); }, *this);
+        return detail::FillRows(
+            columns, capacity, [this] { return Step(); }, *this);
     }
 
     size_t ColumnCount() const override { return columns_; }
