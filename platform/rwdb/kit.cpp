@@ -382,6 +382,7 @@ struct ReaderState {
     std::shared_ptr<ResultState> rows;
     RWDBStatus status;  // misuse of this reader (reading past the last column)
     size_t column = 0;
+    size_t columns = 0;  // of the current row
     bool on_row = false;
 
     // The current row's next column, or false (and an error) when there is none.
@@ -393,9 +394,8 @@ struct ReaderState {
             status = Usage("no current row: call the reader before reading columns");
             return false;
         }
-        if (column >= rows->cursor->ColumnCount()) {
-            status = Usage("read past the last column (" +
-                           std::to_string(rows->cursor->ColumnCount()) + " columns)");
+        if (column >= columns) {
+            status = Usage("read past the last column (" + std::to_string(columns) + " columns)");
             return false;
         }
         column_out = column++;
@@ -731,6 +731,9 @@ void* RWDBReader::operator()() {
     }
     state_->column = 0;
     state_->on_row = state_->rows->Advance();
+    if (state_->on_row) {
+        state_->columns = state_->rows->cursor->ColumnCount();
+    }
     return state_->on_row ? state_.get() : nullptr;
 }
 
