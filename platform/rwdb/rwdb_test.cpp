@@ -376,12 +376,15 @@ TEST_F(RwdbTest, CallerSqlOnSqliteLeavesNoTraceForTheNextLease) {
     // Everything a statement could leave that a later statement can see.
     const auto traces = [](const RWDBConnection& conn) {
         std::vector<std::string> seen;
-        for (const Cell& name : Column(conn, "select type || ' ' || name from temp.sqlite_master"))
+        for (const Cell& name :
+             Column(conn, "select type || ' ' || name from temp.sqlite_master")) {
             seen.push_back("temp " + name.value_or(""));
+        }
         for (const Cell& name : Column(conn,
                                        "select name from zemdb.sqlite_master "
-                                       "where name like 'sqlite[_]stat%'"))
+                                       "where name like 'sqlite[_]stat%'")) {
             seen.push_back("statistics " + name.value_or(""));
+        }
         if (conn.executeSql("select fts3_tokenizer('caller_tok')").status().isValid()) {
             seen.push_back("tokenizer caller_tok");
         }
@@ -397,6 +400,8 @@ TEST_F(RwdbTest, CallerSqlOnSqliteLeavesNoTraceForTheNextLease) {
         return seen;
     };
     const std::vector<std::string> clean = traces(conn_);
+    const std::string copy = db_->info().serviceName + "/caller_copy";
+    const std::string vacuum_into = "vacuum into '" + copy + "'";
     {
         RWDBConnection other = database_.connection();
         ASSERT_TRUE(other.isValid());
@@ -416,13 +421,13 @@ TEST_F(RwdbTest, CallerSqlOnSqliteLeavesNoTraceForTheNextLease) {
             EXPECT_NE(std::find(made.begin(), made.end(), trace), made.end()) << trace;
         }
         Run(other, "drop table zemdb.sqlite_stat1");
+        Run(other, vacuum_into);
+        EXPECT_TRUE(std::filesystem::remove(copy));
     }
     struct Attempt {
         const char* sql;
         bool runs;  // false: refused
     };
-    const std::string copy = db_->info().serviceName + "/caller_copy";
-    const std::string vacuum_into = "vacuum into '" + copy + "'";
     const Attempt attempts[] = {
         {"create temp table caller_t(a int)", false},
         {"create temp view caller_v as select 1", false},
