@@ -1,9 +1,11 @@
-// GetBaseNode (mode 1) over 100 000 nodes through the facade against the raw
-// driver reading the same 17 columns into records, on SQLite and (when
-// COMMDB_TEST_PG_* is set) PostgreSQL; the heap peak of each read beside the
-// size of its result; the raw read into the facade's own records, converted
-// the plain way (the work the facade cannot skip, kept in both); and
-// GetQueryNodes with 10 000 ParentIDs against the fill of its id table alone.
+// GetBaseNode over 10 000 nodes (mode 8, one view) and 100 000 (mode 1)
+// through the facade against the raw driver reading the same 17 columns into
+// records, on SQLite and (when COMMDB_TEST_PG_* is set) PostgreSQL; the heap
+// peak of each read beside the size of its result; the raw read into the
+// facade's own records, converted the plain way (the work the facade cannot
+// skip, kept in both); the 100 000 through a caller's condition (mode 50),
+// whose session reset before the next lease the library modes do not pay;
+// and GetQueryNodes with 10 000 ParentIDs against the fill of its id table alone.
 #include <benchmark/benchmark.h>
 
 #include <libpq-fe.h>
@@ -83,6 +85,7 @@ constexpr int kSubmaps = 20000;  // ObjID 1..20000, held by submap 1
 constexpr int kNodes = 100000;   // ObjID 100001.., five per submap
 constexpr int kQueryParents = 10000;
 constexpr int kFirstNode = 100001;
+constexpr int kViewNodes = 10000;  // the first nodes, alone in view 2; the rest in view 3
 
 const char kNodeSql[] =
     "select ObjID, ParentID, ProductFDN, ViewID, TopoClassID, IconFile, Label, IPAddr, PosX, "
@@ -117,9 +120,10 @@ void InsertRows(TestDatabase& db) {
     for (int i = 0; i < kNodes; ++i) {
         const std::string s = std::to_string(kFirstNode + i);
         const std::string dev = std::to_string(i + 1);
-        add("(" + s + ", " + std::to_string(1 + i % kSubmaps) + ", 'NM1/NE=" + dev +
-            "', 1, 1001, 6619137, 0, 'device-" + dev + "', 'router.ico', NULL, '10.0." +
-            std::to_string(i / 256 % 256) + "." + std::to_string(i % 256) +
+        add("(" + s + ", " + std::to_string(1 + i % kSubmaps) + ", 'NM1/NE=" + dev + "', " +
+            (i < kViewNodes ? "2" : "3") + ", 1001, 6619137, 0, 'device-" + dev +
+            "', 'router.ico', NULL, '10.0." + std::to_string(i / 256 % 256) + "." +
+            std::to_string(i % 256) +
             "', 10, 20, 'memo', 'RoleType 2:1 NodeType 1:2:3:x ProcID 7', 'alias-" + dev + "', 0)");
     }
     flush();
@@ -178,22 +182,36 @@ void TimedReads(benchmark::State& state, int rows, Read&& read) {
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-// rows: the number of nodes read, from the first (mode 50 bounds the ObjID).
+// rows: kViewNodes (the nodes of view 2) or kNodes (every node).
 void BM_BaseNode_Facade(benchmark::State& state, const std::string& backend) {
     if (Skip(state, backend)) {
         return;
     }
     COskCommDBEngine* facade = FacadeOn(backend);
     const int rows = static_cast<int>(state.range(0));
-    const std::string key = " and ObjID < " + std::to_string(kFirstNode + rows);
+    const auto mode =
+        rows == kNodes ? COskCommDBEngine::TOPO_QUERY_ALL : COskCommDBEngine::TOPO_QUERY_BY_VIEW_ID;
     TimedReads<std::list<NodeStruct>>(state, rows, [&](std::list<NodeStruct>& nodes) {
+        return facade->GetBaseNode(mode, "2", nodes);
+    });
+}
+
+// Every node through a caller's condition that holds for all of them.
+void BM_BaseNode_FacadeCallerCondition(benchmark::State& state, const std::string& backend) {
+    if (Skip(state, backend)) {
+        return;
+    }
+    COskCommDBEngine* facade = FacadeOn(backend);
+    const std::string key = " and ObjID < " + std::to_string(kFirstNode + kNodes);
+    TimedReads<std::list<NodeStruct>>(state, kNodes, [&](std::list<NodeStruct>& nodes) {
         return facade->GetBaseNode(COskCommDBEngine::TOPO_QUERY_BY_CONDITION, key, nodes);
     });
 }
 
+// The statement the facade runs for rows (see BM_BaseNode_Facade).
 std::string RawSql(int rows, rwdb::Dialect dialect) {
-    return rwdb::TranslateSql(
-               std::string(kNodeSql) + " and ObjID < " + std::to_string(kFirstNode + rows), dialect)
+    return rwdb::TranslateSql(std::string(kNodeSql) + (rows == kNodes ? "" : " and ViewID in (2) "),
+                              dialect)
         .sql;
 }
 
@@ -368,16 +386,23 @@ void BM_QueryNodes_FillOnly(benchmark::State& state, const std::string& backend)
 }
 
 BENCHMARK_CAPTURE(BM_BaseNode_Facade, sqlite, std::string("sqlite"))
-    ->Arg(10000)
+    ->Arg(kViewNodes)
     ->Arg(kNodes)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaseNode_RawSqlite)->Arg(10000)->Arg(kNodes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaseNode_RawSqliteRecords)->Arg(10000)->Arg(kNodes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BaseNode_FacadeCallerCondition, sqlite, std::string("sqlite"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaseNode_RawSqlite)->Arg(kViewNodes)->Arg(kNodes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaseNode_RawSqliteRecords)
+    ->Arg(kViewNodes)
+    ->Arg(kNodes)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BaseNode_Facade, postgresql, std::string("postgresql"))
-    ->Arg(10000)
+    ->Arg(kViewNodes)
     ->Arg(kNodes)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaseNode_RawPostgres)->Arg(10000)->Arg(kNodes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BaseNode_FacadeCallerCondition, postgresql, std::string("postgresql"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaseNode_RawPostgres)->Arg(kViewNodes)->Arg(kNodes)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_QueryNodes_FillOnly, sqlite, std::string("sqlite"))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_QueryNodes_Call, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond);
