@@ -21,13 +21,13 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "bench_backend.h"
 #include "osk_commdb_engine.h"
 #include "rwdb/dialect.h"
 #include "test_schema/test_schema.h"
+#include "topo_records.h"
 #include "topology/submap_tree.h"
 
 namespace {
@@ -177,39 +177,7 @@ void RawSqliteRecords(benchmark::State& state, Fixture& f) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            const auto i = [&](int c) { return sqlite3_column_int(stmt, c); };
-            const auto t = [&](int c) {
-                const unsigned char* text = sqlite3_column_text(stmt, c);
-                return std::string_view(text == nullptr ? "" : reinterpret_cast<const char*>(text),
-                                        static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)));
-            };
-            const auto [at, fresh] = out.try_emplace("S" + std::to_string(i(1)));
-            if (!fresh) {
-                continue;
-            }
-            SubmapStruct& submap = at->second;
-            submap.strParentSubmapID = "S" + std::to_string(i(0));
-            submap.strSubmapID = at->first;
-            submap.strSubmapFDN.assign(t(2));
-            submap.iViewID = i(3);
-            submap.strLabel.assign(t(4));
-            submap.strSymbolType.assign(t(5));
-            submap.usSubmapType = static_cast<unsigned short>(i(6));
-            submap.usFixFlag = static_cast<unsigned short>(i(7));
-            submap.nPosX = i(8);
-            submap.nPosY = i(9);
-            submap.strBackground.assign(t(10));
-            const std::string_view ex_info = t(11);
-            if (ex_info.rfind("ProcID ", 0) == 0) {
-                submap.usAppProcID =
-                    static_cast<unsigned short>(std::strtoul(ex_info.data() + 7, nullptr, 10));
-            }
-            submap.strComment.assign(t(12));
-            const int parent_class = i(14);
-            submap.mapExtInfo.emplace("PContainerID", parent_class > 1000 && parent_class < 2000
-                                                          ? submap.strParentSubmapID
-                                                          : std::string());
-            submap.mapExtInfo.emplace("PDN", t(13));
+            commdb::bench::AddSubmapRecord(stmt, out);
         }
         sqlite3_finalize(stmt);
         rows = out.size();

@@ -27,6 +27,7 @@
 #include "osk_commdb_internal.h"
 #include "rwdb/dialect.h"
 #include "test_schema/test_schema.h"
+#include "topo_records.h"
 
 // ---- heap accounting: bytes in use and the peak since the last reset ----
 
@@ -240,60 +241,8 @@ void BM_BaseNode_RawSqlite(benchmark::State& state) {
     sqlite3_close(raw);
 }
 
-// The same rows into the facade's records, converted the plain way an
-// application on sqlite3 would (ids from the FDN, the ExInfo fields, the
-// record's map): what the facade must do besides reading, kept in both.
-void FillRecord(sqlite3_stmt* stmt, NodeStruct& node) {
-    const auto i = [&](int c) { return sqlite3_column_int(stmt, c); };
-    const auto t = [&](int c) {
-        const unsigned char* text = sqlite3_column_text(stmt, c);
-        return std::string_view(text == nullptr ? "" : reinterpret_cast<const char*>(text),
-                                static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)));
-    };
-    node.iObjID = i(0);
-    node.strParentSubmapID = "S" + std::to_string(i(1));
-    const std::string_view fdn = t(2);
-    const std::size_t slash = fdn.find('/');
-    if (slash != std::string_view::npos && fdn.substr(slash + 1, 3) == "NE=") {
-        node.strNodeID.assign(fdn.substr(slash + 1));
-        node.ulDevID =
-            static_cast<unsigned int>(std::strtoul(node.strNodeID.c_str() + 3, nullptr, 10));
-    }
-    node.iViewID = i(3);
-    node.iTopoClassID = i(4);
-    node.strSymbolType.assign(t(5));
-    node.strLabel.assign(t(6));
-    node.strDevIPAddr.assign(t(7));
-    node.nPosX = i(8);
-    node.nPosY = i(9);
-    node.strComment.assign(t(10));
-    // "RoleType <r:r> NodeType <type> ProcID <n>"
-    const std::string_view ex_info = t(12);
-    const std::size_t type = ex_info.find(" NodeType ");
-    const std::size_t proc = ex_info.find(" ProcID ");
-    if (ex_info.rfind("RoleType ", 0) == 0 && type != std::string_view::npos &&
-        proc != std::string_view::npos) {
-        std::string roles(ex_info.substr(9, type - 9));
-        for (const char* p = roles.c_str(); *p != '\0';) {
-            char* end = nullptr;
-            node.lstRoleType.push_back(static_cast<int>(std::strtol(p, &end, 10)));
-            p = *end == ':' ? end + 1 : end;
-            if (end == p && *p != '\0') {
-                break;
-            }
-        }
-        node.lstRoleType.sort();
-        node.strNodeType.assign(ex_info.substr(type + 10, proc - type - 10));
-        node.usAppProcID = static_cast<unsigned short>(std::atoi(ex_info.data() + proc + 8));
-    }
-    node.strAlias.assign(t(14));
-    node.usHwDevFlag = 2011;
-    const int parent_class = i(16);
-    node.mapExtInfo.emplace("PContainerID", parent_class > 1000 && parent_class < 2000
-                                                ? node.strParentSubmapID
-                                                : std::string());
-    node.mapExtInfo.emplace("PDN", t(15));
-}
+// Where kNodeSql has each column.
+constexpr commdb::bench::NodeColumns kNodeColumns{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 14, 15, 16};
 
 void BM_BaseNode_RawSqliteRecords(benchmark::State& state) {
     commdb::bench::Fixture& f = Backend("sqlite");
@@ -304,7 +253,7 @@ void BM_BaseNode_RawSqliteRecords(benchmark::State& state) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            FillRecord(stmt, out.emplace_back());
+            commdb::bench::FillNodeRecord(stmt, kNodeColumns, out.emplace_back());
         }
         sqlite3_finalize(stmt);
         return static_cast<int>(out.size());
