@@ -89,11 +89,12 @@ int ToInt(std::string_view text) {
     const unsigned long long limit = negative ? kMax + 1 : kMax;
     unsigned long long magnitude = 0;
     for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        magnitude = magnitude * 10 + static_cast<unsigned>(text[at] - '0');
-        if (magnitude > limit) {
+        const unsigned digit = static_cast<unsigned>(text[at] - '0');
+        if (magnitude > (limit - digit) / 10) {
             magnitude = limit;
             break;
         }
+        magnitude = magnitude * 10 + digit;
     }
     const long value = negative ? static_cast<long>(0 - magnitude) : static_cast<long>(magnitude);
     return static_cast<int>(value);
@@ -162,6 +163,14 @@ void ReadRoles(std::string_view role_text, std::list<int>& roles) {
     }
 }
 
+int ReadSubmapProcID(std::string_view text) {
+    unsigned int number = 0;
+    if (text.find(kProcKey) == std::string_view::npos || !SecondWordNumber(text, number)) {
+        return NodeForm().proc_id;  // both forms' default
+    }
+    return static_cast<int>(number);
+}
+
 }  // namespace commdb::topo
 
 SNodeExInfo::SNodeExInfo(std::string text, bool node_form) : SNodeExInfo(Parse(text, node_form)) {}
@@ -169,13 +178,7 @@ SNodeExInfo::SNodeExInfo(std::string text, bool node_form) : SNodeExInfo(Parse(t
 SNodeExInfo SNodeExInfo::Parse(std::string_view text, bool node_form) {
     SNodeExInfo info;
     if (!node_form) {
-        if (text.find(kProcKey) == std::string_view::npos) {
-            return info;
-        }
-        unsigned int number = 0;
-        if (SecondWordNumber(text, number)) {
-            info.iProcID = static_cast<int>(number);
-        }
+        info.iProcID = commdb::topo::ReadSubmapProcID(text);
         return info;
     }
     const commdb::topo::NodeForm form = commdb::topo::ReadNodeForm(text);

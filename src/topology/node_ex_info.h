@@ -54,4 +54,7 @@ NodeForm ReadNodeForm(std::string_view text);
 // lstRoleType as ParseRoleType makes it from a role text, into roles.
 void ReadRoles(std::string_view role_text, std::list<int>& roles);
 
+// iProcID of SNodeExInfo's submap form, without making one.
+int ReadSubmapProcID(std::string_view text);
+
 }  // namespace commdb::topo

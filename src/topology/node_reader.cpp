@@ -297,7 +297,7 @@ void TopoRows::FillSubmap(COskCommDBInternal& engine, const commdb::BulkRows& ro
     submap.usSubmapType = static_cast<unsigned short>(integer(Col::TypeID));
     if (columns.Has(Col::ExInfo)) {
         submap.usAppProcID =
-            static_cast<unsigned short>(SNodeExInfo::Parse(text(Col::ExInfo), false).iProcID);
+            static_cast<unsigned short>(commdb::topo::ReadSubmapProcID(text(Col::ExInfo)));
     }
     // "PContainerID" sorts before "PDN": both go in at the end.
     submap.mapExtInfo.emplace_hint(
