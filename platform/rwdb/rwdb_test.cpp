@@ -766,8 +766,9 @@ TEST_F(RwdbTest, BulkInsertGivesLongTempTablesStatistics) {
 }
 
 TEST_F(RwdbTest, BulkInsertKeepsAwkwardTextIntact) {
-    const std::vector<std::string> texts = {
-        "tab\there", "new\nline", "back\\slash", "\\N", "it's", "\"dq\"", "cr\rx", "", "\xC3\xA9"};
+    const std::vector<std::string> texts = {"tab\there", "new\nline", "back\\slash", "\\N",
+                                            "it's",      "\"dq\"",    "cr\rx",       "",
+                                            "\xC3\xA9",  "\tlead",    "trail\n",     "\\\t\r\n\\"};
     Run("create table #a(k int, v varchar(20))");
     RWDBTBuffer<int> keys(texts.size());
     RWDBTBuffer<RWCString> values(texts.size());
