@@ -142,6 +142,48 @@ bool COskCommDBInternal::GetDestStrcTime(const _NORVSDateTime& in, long source, 
     return CommDBFrame(*this).Ready() && MoveWallClock(in, source, target, out);
 }
 
+namespace {
+
+// The rest of MoveWallClock: any date, through the calendar. Out of line,
+// so that the common move needs no stack frame.
+[[gnu::noinline]] bool MoveByCalendar(exam::CDebugKit& kit, const _NORVSDateTime& in,
+                                      std::int64_t shift, _NORVSDateTime& out) {
+    const commdb::WallClock at(in);
+    const std::int64_t t = at.Seconds();
+    if (t < 0) {
+        // The C library's calendar conversion is not relied on for dates
+        // before 1970, so neither are they taken here.
+        kit.RunLog(3,
+                   "COskCommDBInternal::GetDestStrcTime:mktime error:theDay is "
+                   "%04d-%02d-%02d %02d:%02d:%02d",
+                   in.iYear, in.iMonth, in.iDay, in.iHour, in.iMinute, in.iSecond);
+        return false;
+    }
+    std::int64_t moved_time = 0;
+    if (__builtin_add_overflow(t, shift, &moved_time)) {
+        moved_time = shift < 0 ? -1 : INT64_MAX;
+    }
+    if (moved_time < 0) {
+        kit.RunLog("COskCommDBInternal::GetDestStrcTime , calendar time < 0", 3, "");
+        return false;
+    }
+    _NORVSDateTime moved;
+    if (moved_time == INT64_MAX || !commdb::WriteMoved(in, at, shift, moved)) {
+        kit.RunLog(3, "COskCommDBInternal::GetDestStrcTime , gmtime_r error,calendar time = %lld ",
+                   static_cast<long long>(moved_time));
+        return false;
+    }
+    out.iYear = moved.iYear;
+    out.iMonth = moved.iMonth;
+    out.iDay = moved.iDay;
+    out.iHour = moved.iHour;
+    out.iMinute = moved.iMinute;
+    out.iSecond = moved.iSecond;
+    return true;
+}
+
+}  // namespace
+
 bool COskCommDBInternal::MoveWallClock(const _NORVSDateTime& in, long source, long target,
                                        _NORVSDateTime& out) {
     const std::int64_t shift = OffsetSeconds(source, target);
@@ -165,39 +207,7 @@ bool COskCommDBInternal::MoveWallClock(const _NORVSDateTime& in, long source, lo
         out.iSecond = second % 60;
         return true;
     }
-    const commdb::WallClock at(in);
-    const std::int64_t t = at.Seconds();
-    if (t < 0) {
-        // The C library's calendar conversion is not relied on for dates
-        // before 1970, so neither are they taken here.
-        m_objDebugKit.RunLog(3,
-                             "COskCommDBInternal::GetDestStrcTime:mktime error:theDay is "
-                             "%04d-%02d-%02d %02d:%02d:%02d",
-                             in.iYear, in.iMonth, in.iDay, in.iHour, in.iMinute, in.iSecond);
-        return false;
-    }
-    std::int64_t moved_time = 0;
-    if (__builtin_add_overflow(t, shift, &moved_time)) {
-        moved_time = shift < 0 ? -1 : INT64_MAX;
-    }
-    if (moved_time < 0) {
-        m_objDebugKit.RunLog("COskCommDBInternal::GetDestStrcTime , calendar time < 0", 3, "");
-        return false;
-    }
-    _NORVSDateTime moved;
-    if (moved_time == INT64_MAX || !commdb::WriteMoved(in, at, shift, moved)) {
-        m_objDebugKit.RunLog(
-            3, "COskCommDBInternal::GetDestStrcTime , gmtime_r error,calendar time = %lld ",
-            static_cast<long long>(moved_time));
-        return false;
-    }
-    out.iYear = moved.iYear;
-    out.iMonth = moved.iMonth;
-    out.iDay = moved.iDay;
-    out.iHour = moved.iHour;
-    out.iMinute = moved.iMinute;
-    out.iSecond = moved.iSecond;
-    return true;
+    return MoveByCalendar(m_objDebugKit, in, shift, out);
 }
 
 bool COskCommDBInternal::UTCTimeToLocalTimeByZoneInfo(CZoneInfo& zone, _NORVSDateTime utc,
