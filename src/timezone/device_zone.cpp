@@ -186,28 +186,33 @@ namespace {
 
 bool COskCommDBInternal::MoveWallClock(const _NORVSDateTime& in, long source, long target,
                                        _NORVSDateTime& out) {
-    const std::int64_t shift = OffsetSeconds(source, target);
     // Most moves stay on a plain date from 1970 on, or reach the day before
-    // or after it in the same month: no calendar work then.
-    std::int64_t second_of_day = commdb::TimeOfDaySeconds(in.iHour, in.iMinute, in.iSecond) + shift;
-    const int day_step = second_of_day < 0 ? -1 : second_of_day >= commdb::kSecondsPerDay ? 1 : 0;
-    second_of_day -= day_step * commdb::kSecondsPerDay;
-    const int day = in.iDay + day_step;
-    if (in.iYear >= 1970 && in.iMonth >= 1 && in.iMonth <= 12 && in.iDay >= 1 &&
-        in.iDay <= commdb::kMonthLength[in.iMonth - 1] && day >= 1 &&
-        day <= commdb::kMonthLength[in.iMonth - 1] && second_of_day >= 0 &&
-        second_of_day < commdb::kSecondsPerDay && in.iHour >= 0 && in.iMinute >= 0 &&
-        in.iSecond >= 0) {
-        const int second = static_cast<int>(second_of_day);
-        out.iYear = in.iYear;
-        out.iMonth = in.iMonth;
-        out.iDay = day;
-        out.iHour = second / 3600;
-        out.iMinute = second / 60 % 60;
-        out.iSecond = second % 60;
-        return true;
+    // or after it in the same month: no calendar work then. Offsets are whole
+    // minutes, so the second stays.
+    const auto month_index = static_cast<unsigned>(in.iMonth) - 1u;
+    const auto minutes = static_cast<std::int64_t>(static_cast<std::uint64_t>(target) -
+                                                   static_cast<std::uint64_t>(source));
+    constexpr int kMinutesPerDay = 24 * 60;
+    if (in.iYear >= 1970 && month_index < 12 && static_cast<unsigned>(in.iHour) < 24 &&
+        static_cast<unsigned>(in.iMinute) < 60 && static_cast<unsigned>(in.iSecond) < 60 &&
+        minutes > -kMinutesPerDay && minutes < kMinutesPerDay) {
+        int minute_of_day = in.iHour * 60 + in.iMinute + static_cast<int>(minutes);
+        const int day_step = minute_of_day < 0 ? -1 : minute_of_day >= kMinutesPerDay ? 1 : 0;
+        minute_of_day -= day_step * kMinutesPerDay;
+        const int day = in.iDay + day_step;
+        const int length = commdb::kMonthLength[month_index];
+        if (in.iDay >= 1 && in.iDay <= length && day >= 1 && day <= length) {
+            out.iYear = in.iYear;
+            out.iMonth = in.iMonth;
+            out.iDay = day;
+            const auto minute = static_cast<unsigned>(minute_of_day);  // 0..1439
+            out.iHour = static_cast<int>(minute / 60);
+            out.iMinute = static_cast<int>(minute % 60);
+            out.iSecond = in.iSecond;
+            return true;
+        }
     }
-    return MoveByCalendar(m_objDebugKit, in, shift, out);
+    return MoveByCalendar(m_objDebugKit, in, OffsetSeconds(source, target), out);
 }
 
 bool COskCommDBInternal::UTCTimeToLocalTimeByZoneInfo(CZoneInfo& zone, _NORVSDateTime utc,
