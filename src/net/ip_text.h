@@ -18,50 +18,48 @@ namespace ip_text {
 
 // 0-9 for a decimal digit, more for any other byte.
 inline unsigned DecimalValue(char c) {
-    return static_cast<unsigned char>(c - '0');
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+}
+
+// The octet at p, p moved past it; false on no digit, a leading zero, a
+// fourth digit or a value above 255.
+inline bool ReadOctet(const char*& p, unsigned& out) {
+    unsigned value = DecimalValue(p[0]);
+    if (value > 9) {
+        return false;
+    }
+    unsigned digit = DecimalValue(p[1]);
+    if (digit > 9) {
+        p += 1;
+    } else {
+        if (value == 0) {
+            return false;  // a leading zero
+        }
+        value = value * 10 + digit;
+        digit = DecimalValue(p[2]);
+        if (digit > 9) {
+            p += 2;
+        } else {
+            value = value * 10 + digit;
+            if (value > 255 || DecimalValue(p[3]) <= 9) {
+                return false;
+            }
+            p += 3;
+        }
+    }
+    out = value;
+    return true;
 }
 
 // The dotted octets from p, which must run exactly to end, as a number with
 // the first octet in its top byte.
 inline bool ReadDotted(const char* p, const char* end, std::uint32_t& out) {
-    std::uint32_t address = 0;
-    for (int octet = 0;; ++octet) {
-        unsigned value = DecimalValue(p[0]);
-        if (value > 9) {
-            return false;
-        }
-        unsigned digit = DecimalValue(p[1]);
-        if (digit > 9) {
-            p += 1;
-        } else {
-            if (value == 0) {
-                return false;  // a leading zero
-            }
-            value = value * 10 + digit;
-            digit = DecimalValue(p[2]);
-            if (digit > 9) {
-                p += 2;
-            } else {
-                value = value * 10 + digit;
-                if (value > 255 || DecimalValue(p[3]) <= 9) {
-                    return false;
-                }
-                p += 3;
-            }
-        }
-        address = (address << 8) | value;
-        if (octet == 3) {
-            break;
-        }
-        if (*p != '.') {
-            return false;
-        }
-        ++p;
-    }
-    if (p != end) {
+    unsigned octets[4];
+    if (!ReadOctet(p, octets[0]) || *p++ != '.' || !ReadOctet(p, octets[1]) || *p++ != '.' ||
+        !ReadOctet(p, octets[2]) || *p++ != '.' || !ReadOctet(p, octets[3]) || p != end) {
         return false;
     }
-    out = address;
+    out = octets[0] << 24 | octets[1] << 16 | octets[2] << 8 | octets[3];
     return true;
 }
 
