@@ -32,7 +32,8 @@ inline unsigned HexValue(char c) {
 
 namespace commdb {
 
-bool ParseIPv6Text(const std::string& text, unsigned char out[16]) {
+// Flattened, so that the dotted tail is read without calls.
+[[gnu::flatten]] bool ParseIPv6Text(const std::string& text, unsigned char out[16]) {
     // Six full groups and a dotted tail; this also keeps bits far from
     // overflowing.
     constexpr std::size_t kLongest = 6 * 5 + 15;
