@@ -14,13 +14,16 @@
 //   Like          count the 10k labels a LIKE matches: a plain pattern, one
 //                 with a class, and the class given as an expression (the
 //                 kit's function on every row), vs the raw driver's own LIKE
-//                 with the plain pattern
+//                 with the plain pattern, and for the class what one writes
+//                 for that meaning with the driver alone (SQLite: GLOB,
+//                 PostgreSQL: an anchored ~ on the same column)
 // PostgreSQL cases run when COMMDB_TEST_PG_* name a server (scripts/pg).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -145,9 +148,13 @@ void KitFillTemp(benchmark::State& state, KitSide* kit) {
 }
 
 const char kLikeCount[] = "select count(*) from zemdb..tbl_Resource where label like ";
-const char kLikeCountRaw[] = "select count(*) from zemdb.tbl_Resource where label like ";
+const char kLikeCountRaw[] = "select count(*) from zemdb.tbl_Resource where label ";
 const char kLikePlain[] = "'device-label-12%'";     // 111 rows
 const char kLikeClass[] = "'device-label-1[23]%'";  // 222 rows
+// The same questions in the drivers' own words.
+const char kRawPlain[] = "like 'device-label-12%'";
+const char kRawClassSqlite[] = "glob 'device-label-1[23]*'";
+const char kRawClassPostgres[] = "~ '^device-label-1[23]'";
 const char kLikeExpression[] = "(select 'device-label-1[23]%')";
 
 void KitLike(benchmark::State& state, KitSide* kit, const char* pattern) {
@@ -162,6 +169,7 @@ void KitLike(benchmark::State& state, KitSide* kit, const char* pattern) {
         reader >> count;
         benchmark::DoNotOptimize(count.data());
     }
+    state.counters["rows"] = std::atoi(count.data());  // the same on every side
 }
 
 // Raw SQLite on the same files, set up as the kit sets up its sessions.
@@ -261,9 +269,9 @@ void RawSqliteFillTemp(benchmark::State& state, RawSqlite* raw) {
     state.SetItemsProcessed(state.iterations() * kBulkRows);
 }
 
-void RawSqliteLike(benchmark::State& state, RawSqlite* raw) {
+void RawSqliteLike(benchmark::State& state, RawSqlite* raw, const char* condition) {
     raw->Exec("PRAGMA case_sensitive_like=ON");  // as the kit's sessions compare
-    const std::string sql = kLikeCountRaw + std::string(kLikePlain);
+    const std::string sql = kLikeCountRaw + std::string(condition);
     int count = 0;
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
@@ -274,6 +282,7 @@ void RawSqliteLike(benchmark::State& state, RawSqlite* raw) {
         sqlite3_finalize(stmt);
         benchmark::DoNotOptimize(count);
     }
+    state.counters["rows"] = count;
 }
 
 #ifdef COMMDB_BENCH_WITH_POSTGRESQL
@@ -409,8 +418,8 @@ void RawPostgresFillTemp(benchmark::State& state, RawPostgres* raw) {
     state.SetItemsProcessed(state.iterations() * kBulkRows);
 }
 
-void RawPostgresLike(benchmark::State& state, RawPostgres* raw) {
-    const std::string sql = kLikeCountRaw + std::string(kLikePlain);
+void RawPostgresLike(benchmark::State& state, RawPostgres* raw, const char* condition) {
+    const std::string sql = kLikeCountRaw + std::string(condition);
     std::string count;
     for (auto _ : state) {
         PGresult* result = PQexec(raw->conn, sql.c_str());
@@ -418,6 +427,7 @@ void RawPostgresLike(benchmark::State& state, RawPostgres* raw) {
         PQclear(result);
         benchmark::DoNotOptimize(count);
     }
+    state.counters["rows"] = std::atoi(count.c_str());
 }
 
 #endif
@@ -444,7 +454,8 @@ int main(int argc, char** argv) {
     Register("Like/sqlite/kit_plain", KitLike, sqlite_kit.get(), kLikePlain);
     Register("Like/sqlite/kit_class", KitLike, sqlite_kit.get(), kLikeClass);
     Register("Like/sqlite/kit_class_expression", KitLike, sqlite_kit.get(), kLikeExpression);
-    Register("Like/sqlite/raw_plain", RawSqliteLike, sqlite_raw.get());
+    Register("Like/sqlite/raw_plain", RawSqliteLike, sqlite_raw.get(), kRawPlain);
+    Register("Like/sqlite/raw_class", RawSqliteLike, sqlite_raw.get(), kRawClassSqlite);
 #ifdef COMMDB_BENCH_WITH_POSTGRESQL
     std::unique_ptr<KitSide> pg_kit;
     std::unique_ptr<RawPostgres> pg_raw;
@@ -463,7 +474,8 @@ int main(int argc, char** argv) {
         Register("Like/postgresql/kit_plain", KitLike, pg_kit.get(), kLikePlain);
         Register("Like/postgresql/kit_class", KitLike, pg_kit.get(), kLikeClass);
         Register("Like/postgresql/kit_class_expression", KitLike, pg_kit.get(), kLikeExpression);
-        Register("Like/postgresql/raw_plain", RawPostgresLike, pg_raw.get());
+        Register("Like/postgresql/raw_plain", RawPostgresLike, pg_raw.get(), kRawPlain);
+        Register("Like/postgresql/raw_class", RawPostgresLike, pg_raw.get(), kRawClassPostgres);
     } else {
         std::fprintf(stderr, "rwdb_bench: COMMDB_TEST_PG_* unset; PostgreSQL cases skipped\n");
     }

@@ -1,7 +1,8 @@
 // GetBulkSubmapAndContainerInfo on maps of 10 000 and 100 000 submaps and
 // containers (a bushy tree of depth 6, and one with a holder chain 4096 deep),
 // against the raw driver reading the same rows with the same SQL, on SQLite
-// and (when COMMDB_TEST_PG_* is set) PostgreSQL. The tree work is the bulk
+// and (when COMMDB_TEST_PG_* is set) PostgreSQL, and on SQLite also into the
+// loader's records (the conversions kept in both). The tree work is the bulk
 // call's time less the loader's (GetBaseSubmapAndContainer), and is also
 // timed alone on the loaded map. peak_MB: the rise of the peak resident set
 // during the benchmark.
@@ -26,6 +27,7 @@
 #include "osk_commdb_engine.h"
 #include "rwdb/dialect.h"
 #include "test_schema/test_schema.h"
+#include "topo_records.h"
 #include "topology/submap_tree.h"
 
 namespace {
@@ -163,6 +165,28 @@ void RawSqlite(benchmark::State& state, Fixture& f) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// The same rows through sqlite3 into the loader's own map, each record filled
+// the plain way (submap ids, the ExInfo process number, the record's map):
+// what the load must do besides reading, kept in both.
+void RawSqliteRecords(benchmark::State& state, Fixture& f) {
+    sqlite3* raw = commdb::bench::RawSqliteSession(f.db->info().serviceName, {"topodb"});
+    const std::string sql = rwdb::TranslateSql(kLoaderSql, rwdb::Dialect::kSqlite).sql;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        SubmapMap out;
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            commdb::bench::AddSubmapRecord(stmt, out);
+        }
+        sqlite3_finalize(stmt);
+        rows = out.size();
+        benchmark::DoNotOptimize(out);
+    }
+    sqlite3_close(raw);
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
 // The same rows through libpq, text results, every value converted as the kit does.
 void RawPostgres(benchmark::State& state, Fixture& f) {
     PGconn* raw = commdb::bench::RawPostgres(f);
@@ -191,6 +215,7 @@ void RawPostgres(benchmark::State& state, Fixture& f) {
 
 enum class What {
     kRaw,
+    kRawRecords,
     kLoad,
     kAncestors,
     kDescendants,
@@ -209,6 +234,11 @@ void Run(benchmark::State& state, std::string backend, Shape shape, int n, What 
     PeakMemory peak;
     if (what == What::kRaw) {
         backend == "sqlite" ? RawSqlite(state, f) : RawPostgres(state, f);
+        state.counters["peak_MB"] = peak.RiseMb();
+        return;
+    }
+    if (what == What::kRawRecords) {
+        RawSqliteRecords(state, f);
         state.counters["peak_MB"] = peak.RiseMb();
         return;
     }
@@ -265,6 +295,7 @@ void Run(benchmark::State& state, std::string backend, Shape shape, int n, What 
 void RegisterAll() {
     const std::pair<What, const char*> whats[] = {
         {What::kRaw, "raw"},
+        {What::kRawRecords, "raw_records"},
         {What::kLoad, "load"},
         {What::kAncestors, "bulk_ancestors"},
         {What::kDescendants, "bulk_marker_top"},
@@ -276,6 +307,9 @@ void RegisterAll() {
         for (const Shape shape : {Shape::kBushy, Shape::kChain}) {
             for (const int n : {10000, 100000}) {
                 for (const auto& [what, name] : whats) {
+                    if (what == What::kRawRecords && std::string(backend) != "sqlite") {
+                        continue;
+                    }
                     benchmark::RegisterBenchmark(
                         ("submaps/" + Key(backend, shape, n) + "/" + name).c_str(),
                         [=](benchmark::State& state) { Run(state, backend, shape, n, what); })

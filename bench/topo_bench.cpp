@@ -1,9 +1,11 @@
-// GetBaseNode (mode 1) over 100 000 nodes through the facade against the raw
-// driver reading the same 17 columns into records, on SQLite and (when
-// COMMDB_TEST_PG_* is set) PostgreSQL; the heap peak of each read beside the
-// size of its result; the raw read into the facade's own records, converted
-// the plain way (the work the facade cannot skip, kept in both); and
-// GetQueryNodes with 10 000 ParentIDs against the fill of its id table alone.
+// GetBaseNode over 10 000 nodes (mode 8, one view) and 100 000 (mode 1)
+// through the facade against the raw driver reading the same 17 columns into
+// records, on SQLite and (when COMMDB_TEST_PG_* is set) PostgreSQL; the heap
+// peak of each read beside the size of its result; the raw read into the
+// facade's own records, converted the plain way (the work the facade cannot
+// skip, kept in both); the 100 000 through a caller's condition (mode 50),
+// whose session reset before the next lease the library modes do not pay;
+// and GetQueryNodes with 10 000 ParentIDs against the fill of its id table alone.
 #include <benchmark/benchmark.h>
 
 #include <libpq-fe.h>
@@ -25,6 +27,7 @@
 #include "osk_commdb_internal.h"
 #include "rwdb/dialect.h"
 #include "test_schema/test_schema.h"
+#include "topo_records.h"
 
 // ---- heap accounting: bytes in use and the peak since the last reset ----
 
@@ -83,6 +86,7 @@ constexpr int kSubmaps = 20000;  // ObjID 1..20000, held by submap 1
 constexpr int kNodes = 100000;   // ObjID 100001.., five per submap
 constexpr int kQueryParents = 10000;
 constexpr int kFirstNode = 100001;
+constexpr int kViewNodes = 10000;  // the first nodes, alone in view 2; the rest in view 3
 
 const char kNodeSql[] =
     "select ObjID, ParentID, ProductFDN, ViewID, TopoClassID, IconFile, Label, IPAddr, PosX, "
@@ -117,9 +121,10 @@ void InsertRows(TestDatabase& db) {
     for (int i = 0; i < kNodes; ++i) {
         const std::string s = std::to_string(kFirstNode + i);
         const std::string dev = std::to_string(i + 1);
-        add("(" + s + ", " + std::to_string(1 + i % kSubmaps) + ", 'NM1/NE=" + dev +
-            "', 1, 1001, 6619137, 0, 'device-" + dev + "', 'router.ico', NULL, '10.0." +
-            std::to_string(i / 256 % 256) + "." + std::to_string(i % 256) +
+        add("(" + s + ", " + std::to_string(1 + i % kSubmaps) + ", 'NM1/NE=" + dev + "', " +
+            (i < kViewNodes ? "2" : "3") + ", 1001, 6619137, 0, 'device-" + dev +
+            "', 'router.ico', NULL, '10.0." + std::to_string(i / 256 % 256) + "." +
+            std::to_string(i % 256) +
             "', 10, 20, 'memo', 'RoleType 2:1 NodeType 1:2:3:x ProcID 7', 'alias-" + dev + "', 0)");
     }
     flush();
@@ -178,22 +183,36 @@ void TimedReads(benchmark::State& state, int rows, Read&& read) {
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-// rows: the number of nodes read, from the first (mode 50 bounds the ObjID).
+// rows: kViewNodes (the nodes of view 2) or kNodes (every node).
 void BM_BaseNode_Facade(benchmark::State& state, const std::string& backend) {
     if (Skip(state, backend)) {
         return;
     }
     COskCommDBEngine* facade = FacadeOn(backend);
     const int rows = static_cast<int>(state.range(0));
-    const std::string key = " and ObjID < " + std::to_string(kFirstNode + rows);
+    const auto mode =
+        rows == kNodes ? COskCommDBEngine::TOPO_QUERY_ALL : COskCommDBEngine::TOPO_QUERY_BY_VIEW_ID;
     TimedReads<std::list<NodeStruct>>(state, rows, [&](std::list<NodeStruct>& nodes) {
+        return facade->GetBaseNode(mode, "2", nodes);
+    });
+}
+
+// Every node through a caller's condition that holds for all of them.
+void BM_BaseNode_FacadeCallerCondition(benchmark::State& state, const std::string& backend) {
+    if (Skip(state, backend)) {
+        return;
+    }
+    COskCommDBEngine* facade = FacadeOn(backend);
+    const std::string key = " and ObjID < " + std::to_string(kFirstNode + kNodes);
+    TimedReads<std::list<NodeStruct>>(state, kNodes, [&](std::list<NodeStruct>& nodes) {
         return facade->GetBaseNode(COskCommDBEngine::TOPO_QUERY_BY_CONDITION, key, nodes);
     });
 }
 
+// The statement the facade runs for rows (see BM_BaseNode_Facade).
 std::string RawSql(int rows, rwdb::Dialect dialect) {
-    return rwdb::TranslateSql(
-               std::string(kNodeSql) + " and ObjID < " + std::to_string(kFirstNode + rows), dialect)
+    return rwdb::TranslateSql(std::string(kNodeSql) + (rows == kNodes ? "" : " and ViewID in (2) "),
+                              dialect)
         .sql;
 }
 
@@ -222,60 +241,8 @@ void BM_BaseNode_RawSqlite(benchmark::State& state) {
     sqlite3_close(raw);
 }
 
-// The same rows into the facade's records, converted the plain way an
-// application on sqlite3 would (ids from the FDN, the ExInfo fields, the
-// record's map): what the facade must do besides reading, kept in both.
-void FillRecord(sqlite3_stmt* stmt, NodeStruct& node) {
-    const auto i = [&](int c) { return sqlite3_column_int(stmt, c); };
-    const auto t = [&](int c) {
-        const unsigned char* text = sqlite3_column_text(stmt, c);
-        return std::string_view(text == nullptr ? "" : reinterpret_cast<const char*>(text),
-                                static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)));
-    };
-    node.iObjID = i(0);
-    node.strParentSubmapID = "S" + std::to_string(i(1));
-    const std::string_view fdn = t(2);
-    const std::size_t slash = fdn.find('/');
-    if (slash != std::string_view::npos && fdn.substr(slash + 1, 3) == "NE=") {
-        node.strNodeID.assign(fdn.substr(slash + 1));
-        node.ulDevID =
-            static_cast<unsigned int>(std::strtoul(node.strNodeID.c_str() + 3, nullptr, 10));
-    }
-    node.iViewID = i(3);
-    node.iTopoClassID = i(4);
-    node.strSymbolType.assign(t(5));
-    node.strLabel.assign(t(6));
-    node.strDevIPAddr.assign(t(7));
-    node.nPosX = i(8);
-    node.nPosY = i(9);
-    node.strComment.assign(t(10));
-    // "RoleType <r:r> NodeType <type> ProcID <n>"
-    const std::string_view ex_info = t(12);
-    const std::size_t type = ex_info.find(" NodeType ");
-    const std::size_t proc = ex_info.find(" ProcID ");
-    if (ex_info.rfind("RoleType ", 0) == 0 && type != std::string_view::npos &&
-        proc != std::string_view::npos) {
-        std::string roles(ex_info.substr(9, type - 9));
-        for (const char* p = roles.c_str(); *p != '\0';) {
-            char* end = nullptr;
-            node.lstRoleType.push_back(static_cast<int>(std::strtol(p, &end, 10)));
-            p = *end == ':' ? end + 1 : end;
-            if (end == p && *p != '\0') {
-                break;
-            }
-        }
-        node.lstRoleType.sort();
-        node.strNodeType.assign(ex_info.substr(type + 10, proc - type - 10));
-        node.usAppProcID = static_cast<unsigned short>(std::atoi(ex_info.data() + proc + 8));
-    }
-    node.strAlias.assign(t(14));
-    node.usHwDevFlag = 2011;
-    const int parent_class = i(16);
-    node.mapExtInfo.emplace("PContainerID", parent_class > 1000 && parent_class < 2000
-                                                ? node.strParentSubmapID
-                                                : std::string());
-    node.mapExtInfo.emplace("PDN", t(15));
-}
+// Where kNodeSql has each column.
+constexpr commdb::bench::NodeColumns kNodeColumns{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 14, 15, 16};
 
 void BM_BaseNode_RawSqliteRecords(benchmark::State& state) {
     commdb::bench::Fixture& f = Backend("sqlite");
@@ -286,7 +253,7 @@ void BM_BaseNode_RawSqliteRecords(benchmark::State& state) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            FillRecord(stmt, out.emplace_back());
+            commdb::bench::FillNodeRecord(stmt, kNodeColumns, out.emplace_back());
         }
         sqlite3_finalize(stmt);
         return static_cast<int>(out.size());
@@ -368,16 +335,23 @@ void BM_QueryNodes_FillOnly(benchmark::State& state, const std::string& backend)
 }
 
 BENCHMARK_CAPTURE(BM_BaseNode_Facade, sqlite, std::string("sqlite"))
-    ->Arg(10000)
+    ->Arg(kViewNodes)
     ->Arg(kNodes)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaseNode_RawSqlite)->Arg(10000)->Arg(kNodes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaseNode_RawSqliteRecords)->Arg(10000)->Arg(kNodes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BaseNode_FacadeCallerCondition, sqlite, std::string("sqlite"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaseNode_RawSqlite)->Arg(kViewNodes)->Arg(kNodes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaseNode_RawSqliteRecords)
+    ->Arg(kViewNodes)
+    ->Arg(kNodes)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BaseNode_Facade, postgresql, std::string("postgresql"))
-    ->Arg(10000)
+    ->Arg(kViewNodes)
     ->Arg(kNodes)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaseNode_RawPostgres)->Arg(10000)->Arg(kNodes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BaseNode_FacadeCallerCondition, postgresql, std::string("postgresql"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaseNode_RawPostgres)->Arg(kViewNodes)->Arg(kNodes)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_QueryNodes_FillOnly, sqlite, std::string("sqlite"))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_QueryNodes_Call, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond);

@@ -6,10 +6,11 @@
 // - GetNodesBySubmapIDRecursive from the top of a map of 100 000 objects
 //   (10 000 submaps, 90 000 nodes): the loader, the id table of 10 000 parent
 //   ids, the node read.
-// The links are also read raw into the facade's records (the end conversions
-// kept in both). The baseline otherwise only runs the statements (streamed on
-// PostgreSQL, as the kit reads) and keeps the columns; what the facade adds
-// (records, end and id conversions, the tree walk) is the difference.
+// The links and the walk are also read raw into the facade's records (the
+// conversions and the walk's tree work kept in both). The baseline otherwise
+// only runs the statements (streamed on PostgreSQL, as the kit reads) and
+// keeps the columns; what the facade adds (records, end and id conversions,
+// the tree walk) is the difference.
 #include <benchmark/benchmark.h>
 
 #include <libpq-fe.h>
@@ -28,6 +29,7 @@
 #include "osk_commdb_engine.h"
 #include "rwdb/dialect.h"
 #include "test_schema/test_schema.h"
+#include "topo_records.h"
 
 namespace {
 
@@ -251,6 +253,18 @@ class RawSqlite {
         sqlite3_finalize(stmt);
         return rows;
     }
+    // Hands every row of sql to row(stmt).
+    template <class Row>
+    void Each(const std::string& sql, Row&& row) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            row(stmt);
+        }
+        sqlite3_finalize(stmt);
+    }
     void Exec(const std::string& sql) {
         if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
             throw std::runtime_error(sqlite3_errmsg(db_));
@@ -394,11 +408,7 @@ void BM_Links_RawSqliteRecords(benchmark::State& state) {
         sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             const auto i = [&](int c) { return sqlite3_column_int(stmt, c); };
-            const auto t = [&](int c) {
-                const unsigned char* text = sqlite3_column_text(stmt, c);
-                return std::string_view(text == nullptr ? "" : reinterpret_cast<const char*>(text),
-                                        static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)));
-            };
+            const auto t = [&](int c) { return commdb::bench::ColumnText(stmt, c); };
             LinkStruct& link = links.emplace_back();
             link.strLinkID.assign(t(0));
             link.strLabel.assign(t(1));
@@ -561,6 +571,62 @@ void BM_Walk_RawSqlite(benchmark::State& state) {
     RawWalk(state, raw, Dialect::kSqlite);
 }
 
+// Where kNodeSql has each column.
+constexpr commdb::bench::NodeColumns kWalkNodeColumns{0, 1, 2, 3,  16, 4,  5, 6,
+                                                      7, 8, 9, 11, 12, 13, 14};
+
+// The walk's statements with the facade's records and tree work done the
+// plain way: the loader's rows into its map, the submaps below S1 (S1 too)
+// found through an index of children, the node rows into records.
+void BM_Walk_RawSqliteRecords(benchmark::State& state) {
+    RawSqlite raw(Backend("sqlite"));
+    const std::string loader = Sql(kLoaderSql, Dialect::kSqlite);
+    const std::string table = rwdb::TranslateTableName(kParentTable, Dialect::kSqlite);
+    const std::string drop = "drop table if exists " + table;
+    const std::string create =
+        Sql((std::string(" create table ") + kParentTable + "(ParentID int)").c_str(),
+            Dialect::kSqlite);
+    const std::string nodes_sql = Sql(kNodeSql, Dialect::kSqlite);
+    for (auto _ : state) {
+        std::map<std::string, SubmapStruct> all;
+        raw.Each(loader, [&](sqlite3_stmt* stmt) { commdb::bench::AddSubmapRecord(stmt, all); });
+        std::multimap<std::string, std::string> children;
+        for (const auto& [id, entry] : all) {
+            if (entry.strParentSubmapID != id) {
+                children.emplace(entry.strParentSubmapID, id);
+            }
+        }
+        std::vector<int> parents;
+        std::vector<std::string> todo{"S1"};
+        while (!todo.empty()) {
+            const std::string id = std::move(todo.back());
+            todo.pop_back();
+            const unsigned short topo_class = all.at(id).usFixFlag;
+            if (topo_class >= 1 && topo_class <= 999) {
+                parents.push_back(std::atoi(id.c_str() + 1));
+            }
+            const auto [first, last] = children.equal_range(id);
+            for (auto child = first; child != last; ++child) {
+                todo.push_back(child->second);
+            }
+        }
+        raw.Exec(drop);
+        raw.Exec(create);
+        raw.FillIds(table, parents);
+        std::list<NodeStruct> nodes;
+        raw.Each(nodes_sql, [&](sqlite3_stmt* stmt) {
+            commdb::bench::FillNodeRecord(stmt, kWalkNodeColumns, nodes.emplace_back());
+        });
+        raw.Exec(drop);
+        if (all.size() != static_cast<std::size_t>(kSubmaps) ||
+            nodes.size() != static_cast<std::size_t>(kNodes)) {
+            state.SkipWithError("wrong row count");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * (kSubmaps + kNodes));
+}
+
 void BM_Walk_RawPostgres(benchmark::State& state) {
     if (Skip(state, "postgresql")) {
         return;
@@ -576,6 +642,7 @@ BENCHMARK_CAPTURE(BM_LinkAttr_Facade, sqlite, std::string("sqlite"))->Unit(bench
 BENCHMARK(BM_LinkAttr_RawSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Walk_Facade, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Walk_RawSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Walk_RawSqliteRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Walk_NodeReaderOnly, sqlite, std::string("sqlite"))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Links_Facade, postgresql, std::string("postgresql"))

@@ -54,10 +54,11 @@ class BackendConnection {
     // when the statement yields rows (possibly none), else null.
     virtual std::unique_ptr<Cursor> Execute(const std::string& sql, RWDBStatus& status) = 0;
     // The same for caller-supplied text, which must only read: PostgreSQL runs
-    // it in a read-only transaction that ends with its rows, SQLite refuses a
-    // statement that sqlite3_stmt_readonly does not pass (and ATTACH, DETACH,
-    // PRAGMA settings, transactions). A refusal is a failed status with the
-    // backend's message.
+    // it in a read-only transaction that ends with its rows (the session is
+    // reset in the rollback's round trip), SQLite refuses a statement that
+    // sqlite3_stmt_readonly does not pass (and ATTACH, DETACH, any PRAGMA,
+    // transactions, the functions that change the session). A refusal is a
+    // failed status with the backend's message.
     virtual std::unique_ptr<Cursor> ExecuteReadOnly(const std::string& sql, RWDBStatus& status) = 0;
     // Inserts the first `rows` entries of `columns` into `table` (a translated
     // name) as one operation: all rows or none.
@@ -71,9 +72,12 @@ class BackendConnection {
     // is nothing to undo; false with `status` when the session cannot be
     // restored.
     virtual bool RestoreSession(RWDBStatus& status) = 0;
-    // After caller-supplied text: the whole session back to a new one's state
-    // (PostgreSQL: what DISCARD ALL resets but temp objects, which caller text
-    // cannot make; SQLite: reopened). False with `status` when that fails.
+    // After caller-supplied text: whatever that text could change back to a
+    // new session's state (PostgreSQL: what DISCARD ALL resets but temp
+    // objects, which caller text cannot make, unless the rollback that ended
+    // it did so already; SQLite: nothing can be left, so only a session whose
+    // settings may have changed is reopened). False with `status` when that
+    // fails.
     virtual bool ResetSession(RWDBStatus& status) = 0;
     // See RWDBConnection::SetQueryTimeout; 0 is no bound.
     virtual void SetQueryTimeout(std::chrono::milliseconds timeout) = 0;

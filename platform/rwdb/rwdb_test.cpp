@@ -310,10 +310,11 @@ TEST_F(RwdbTest, CallerSqlOnlyReads) {
     Run("delete from zemdb..kept where id = 0");
 }
 
-// After caller text the next RestoreSession resets the session; without it
-// the session, and its cost, stay as they were. What shows the reset: on
-// SQLite the session is new (a temp table the lease made is gone), on
-// PostgreSQL a session lock the text took, which no rollback ends, is let go.
+// Nothing caller text did outlives its statement, and what the lease made
+// itself is not taken back. PostgreSQL: a session lock the text took, which
+// no rollback ends, is let go with the rollback that ends the text's
+// transaction, before the next lease; one the library took itself is kept
+// (so the look sees a held lock). SQLite: see the next test.
 TEST_F(RwdbTest, CallerSqlLeavesNothingOnTheSession) {
     Run("create temp table lease_own(a int)");
     RWDBConnection other = database_.connection();
@@ -322,29 +323,180 @@ TEST_F(RwdbTest, CallerSqlLeavesNothingOnTheSession) {
         Run(other, "select pg_advisory_unlock_all()");
         return got;
     };
-    const auto session_kept = [&] {
-        return postgres() ? other_gets_lock() == std::vector<Cell>{"0"}
-                          : conn_.executeSql("select count(*) from lease_own").status().isValid();
-    };
+    const std::vector<Cell> held = {"0"};
+    const std::vector<Cell> free = {"1"};
     if (postgres()) {
         Run("select pg_advisory_lock(77)");
+        ASSERT_TRUE(conn_.RestoreSession());
+        EXPECT_EQ(other_gets_lock(), held);
+        Run("select pg_advisory_unlock(77)");
+        EXPECT_EQ(other_gets_lock(), free);
     }
-    ASSERT_TRUE(conn_.RestoreSession());
-    EXPECT_TRUE(session_kept());
     {
         const RWDBCallerSql caller(conn_);
         EXPECT_EQ(Column("select count(*) from lease_own"), std::vector<Cell>{"0"});
         if (postgres()) {
-            EXPECT_EQ(Column("select pg_advisory_lock(77)::text"), std::vector<Cell>{""});
+            RWDBReader reader =
+                conn_.executeSql("select pg_advisory_lock(77)::text from (values (1), (2)) v(n)")
+                    .table()
+                    .reader();
+            EXPECT_TRUE(reader());
+            EXPECT_EQ(other_gets_lock(), held);  // while the statement runs
+            EXPECT_TRUE(reader());
+            EXPECT_FALSE(reader());
+            EXPECT_TRUE(reader.status().isValid()) << reader.status().message();
+            EXPECT_EQ(other_gets_lock(), free);  // gone with it, in the same lease
         }
     }
-    EXPECT_TRUE(session_kept());
-    ASSERT_TRUE(conn_.RestoreSession());
-    EXPECT_FALSE(session_kept());
-    // What the kit sets up is there again.
+    ASSERT_TRUE(conn_.RestoreSession()) << conn_.status().message();
+    if (postgres()) {
+        EXPECT_EQ(other_gets_lock(), free);
+    }
+    EXPECT_EQ(Column("select count(*) from lease_own"), std::vector<Cell>{"0"});
+    // What the kit sets up is there.
     EXPECT_EQ(Column("select convert(int, ' 7 ')"), std::vector<Cell>{"7"});
     EXPECT_EQ(Column("select case when 'ab' like (select 'a[b]') then 1 else 0 end"),
               std::vector<Cell>{"1"});
+}
+
+// On SQLite the reset after caller text reopens nothing, so what the text may
+// leave is shut out when it is prepared and run. Each attempt runs as caller
+// text in its own lease; the next lease must look exactly like a new one.
+// Each trace is first made by the library's own statements on another
+// connection, to show the look finds it.
+TEST_F(RwdbTest, CallerSqlOnSqliteLeavesNoTraceForTheNextLease) {
+    if (postgres()) {
+        GTEST_SKIP() << "SQLite's session; PostgreSQL's is reset by the server";
+    }
+    Run("create table zemdb..kept(id int)");
+    Run("create index kept_id on zemdb..kept(id)");
+    for (int id = 1; id <= 50; ++id) {
+        Run("insert into zemdb..kept values(" + std::to_string(id) + ")");
+    }
+    // Everything a statement could leave that a later statement can see.
+    const auto traces = [](const RWDBConnection& conn) {
+        std::vector<std::string> seen;
+        for (const Cell& name :
+             Column(conn, "select type || ' ' || name from temp.sqlite_master")) {
+            seen.push_back("temp " + name.value_or(""));
+        }
+        for (const Cell& name : Column(conn,
+                                       "select name from zemdb.sqlite_master "
+                                       "where name like 'sqlite[_]stat%'")) {
+            seen.push_back("statistics " + name.value_or(""));
+        }
+        if (conn.executeSql("select fts3_tokenizer('caller_tok')").status().isValid()) {
+            seen.push_back("tokenizer caller_tok");
+        }
+        for (const char* setting :
+             {"pragma cache_size", "pragma temp_store", "pragma query_only", "pragma foreign_keys",
+              "pragma recursive_triggers", "pragma automatic_index", "pragma zemdb.journal_mode",
+              "pragma zemdb.synchronous", "select count(*) from pragma_database_list",
+              "select case when 'A' like 'a' then 'like ignores case' else 'like by bytes' end"}) {
+            const std::vector<Cell> value = Column(conn, setting);
+            seen.push_back(std::string(setting) + " = " +
+                           (value.size() == 1 ? value[0].value_or("NULL") : "?"));
+        }
+        return seen;
+    };
+    const std::vector<std::string> clean = traces(conn_);
+    const std::string copy = db_->info().serviceName + "/caller_copy";
+    const std::string vacuum_into = "vacuum into '" + copy + "'";
+    {
+        RWDBConnection other = database_.connection();
+        ASSERT_TRUE(other.isValid());
+        ASSERT_EQ(traces(other), clean);
+        const char* makers[] = {
+            "create temp table caller_t(a int)",
+            "analyze zemdb",
+            "select fts3_tokenizer('caller_tok', fts3_tokenizer('simple'))",
+            "pragma cache_size = 77",
+        };
+        for (const char* sql : makers) {
+            Run(other, sql);
+        }
+        const std::vector<std::string> made = traces(other);
+        for (const char* trace : {"temp table caller_t", "statistics sqlite_stat1",
+                                  "tokenizer caller_tok", "pragma cache_size = 77"}) {
+            EXPECT_NE(std::find(made.begin(), made.end(), trace), made.end()) << trace;
+        }
+        Run(other, "drop table zemdb.sqlite_stat1");
+        Run(other, vacuum_into);
+        EXPECT_TRUE(std::filesystem::remove(copy));
+    }
+    struct Attempt {
+        const char* sql;
+        bool runs;  // false: refused
+    };
+    const Attempt attempts[] = {
+        {"create temp table caller_t(a int)", false},
+        {"create temp view caller_v as select 1", false},
+        {"create temp trigger caller_tr after insert on zemdb.kept begin select 1; end", false},
+        {"create table #own(a int)", false},
+        {"select 1; create temp table caller_tail(a int)", false},
+        {"select 1; pragma cache_size = 5", false},
+        {"pragma zemdb.optimize", false},
+        {"select * from pragma_optimize", false},
+        {"select count(*) from pragma_optimize(65538)", false},
+        {"pragma optimize(65538)", false},
+        {"pragma cache_size", false},
+        {"pragma shrink_memory", false},
+        {"pragma zemdb.wal_checkpoint", false},
+        {"pragma zemdb.incremental_vacuum", false},
+        {"select name from pragma_table_info('kept', 'zemdb')", false},
+        {"select fts3_tokenizer('caller_tok', fts3_tokenizer('simple'))", false},
+        {"select length(fts3_tokenizer('simple'))", false},
+        {"select load_extension('libcaller_not_there')", false},
+        {"analyze zemdb", false},
+        {"vacuum", false},
+        {vacuum_into.c_str(), false},
+        {"reindex zemdb.kept_id", false},
+        // Reads pass, the kit's own functions included.
+        {"select count(*) from zemdb..kept where id in (select id from zemdb..kept)", true},
+        {"select convert(int, '7'), case when 'ab' like 'a[b]' then 1 else 0 end", true},
+        {"select name from temp.sqlite_master", true},
+        {"with recursive c(x) as (select 1 union all select x + 1 from c where x < 100) "
+         "select count(*) from c",
+         true},
+    };
+    for (const Attempt& attempt : attempts) {
+        SCOPED_TRACE(attempt.sql);
+        // The planner has used the index, so that an optimize has work to do.
+        ASSERT_TRUE(conn_.RestoreSession()) << conn_.status().message();
+        Column("select id from zemdb..kept where id = 7");
+        {
+            const RWDBCallerSql caller(conn_);
+            const RWDBResult result = conn_.executeSql(attempt.sql);
+            EXPECT_EQ(result.status().isValid(), attempt.runs) << result.status().message();
+            RWDBReader reader = result.table().reader();
+            while (reader()) {
+            }
+            EXPECT_EQ(reader.status().isValid(), attempt.runs) << reader.status().message();
+        }
+        ASSERT_TRUE(conn_.RestoreSession()) << conn_.status().message();
+        EXPECT_EQ(traces(conn_), clean);
+        EXPECT_FALSE(std::filesystem::exists(copy));
+    }
+    // A caller's read left in mid-stream holds no snapshot into the next
+    // lease. The look sees a snapshot that is held: the library's own.
+    RWDBConnection writer = database_.connection();
+    const auto sees_new_rows = [&](int id) {
+        Run(writer, "insert into zemdb..kept values(" + std::to_string(id) + ")");
+        return Column("select count(*) from zemdb..kept where id = " + std::to_string(id)) ==
+               std::vector<Cell>{"1"};
+    };
+    Run("begin");
+    EXPECT_EQ(Column("select count(*) from zemdb..kept"), std::vector<Cell>{"50"});
+    EXPECT_FALSE(sees_new_rows(101));
+    ASSERT_TRUE(conn_.RestoreSession());
+    {
+        const RWDBCallerSql caller(conn_);
+        const RWDBResult result = conn_.executeSql("select id from zemdb..kept");
+        RWDBReader reader = result.table().reader();
+        EXPECT_TRUE(reader());
+        ASSERT_TRUE(conn_.RestoreSession());
+    }
+    EXPECT_TRUE(sees_new_rows(102));
 }
 
 TEST_F(RwdbTest, ConvertJoinsOnlyWholeIntegers) {

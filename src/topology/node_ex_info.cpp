@@ -1,7 +1,6 @@
 #include "topology/node_ex_info.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <string_view>
 
@@ -21,11 +20,11 @@ std::ptrdiff_t Pos(std::string::size_type pos) {
 // The value after the key at key_pos: it ends one blank before next_pos. A
 // negative length (keys overlapping or adjacent) leaves out as it is.
 void TakeValue(std::string_view text, std::ptrdiff_t key_pos, std::ptrdiff_t key_length,
-               std::ptrdiff_t next_pos, std::string& out) {
+               std::ptrdiff_t next_pos, std::string_view& out) {
     const std::ptrdiff_t length = next_pos - key_pos - key_length - 1;
     if (length >= 0) {
-        out.assign(text.substr(static_cast<std::size_t>(key_pos + key_length),
-                               static_cast<std::size_t>(length)));
+        out = text.substr(static_cast<std::size_t>(key_pos + key_length),
+                          static_cast<std::size_t>(length));
     }
 }
 
@@ -72,19 +71,36 @@ bool SecondWordNumber(std::string_view text, unsigned int& number) {
     return true;
 }
 
-int LeadingInt(const char* text) {
-    return static_cast<int>(std::strtol(text, nullptr, 10));
-}
-
 }  // namespace
 
 namespace commdb::topo {
 
-int ToInt(const std::string& text) {
-    return LeadingInt(text.c_str());
+int ToInt(std::string_view text) {
+    // strtol's reading (C locale), bounded by the view.
+    std::size_t at = 0;
+    while (at < text.size() && IsBlank(text[at])) {
+        ++at;
+    }
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at++] == '-';
+    }
+    constexpr unsigned long long kMax = std::numeric_limits<long>::max();
+    const unsigned long long limit = negative ? kMax + 1 : kMax;
+    unsigned long long magnitude = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        const unsigned digit = static_cast<unsigned>(text[at] - '0');
+        if (magnitude > (limit - digit) / 10) {
+            magnitude = limit;
+            break;
+        }
+        magnitude = magnitude * 10 + digit;
+    }
+    const long value = negative ? static_cast<long>(0 - magnitude) : static_cast<long>(magnitude);
+    return static_cast<int>(value);
 }
 
-void SplitRoleText(std::string text, std::list<int>& out) {
+void SplitRoleText(std::string_view text, std::list<int>& out) {
     // Each role is written over an element out already holds, so that a
     // record's default role list gives its node to the first role read.
     auto kept = out.begin();
@@ -99,7 +115,7 @@ void SplitRoleText(std::string text, std::list<int>& out) {
         out.clear();
         return;
     }
-    std::string_view rest(text);
+    std::string_view rest = text;
     while (!rest.empty()) {
         std::string_view piece = rest;
         const std::string_view::size_type colon = rest.rfind(':');
@@ -109,14 +125,50 @@ void SplitRoleText(std::string text, std::list<int>& out) {
             piece = rest.substr(colon + 1);
             rest = rest.substr(0, colon);
         }
-        // A piece ends at a ':' or at the text's end, where its number ends
-        // too: it is read in place.
-        const int role = LeadingInt(piece.data());
+        const int role = ToInt(piece);
         if (role != -1) {
             add(role);
         }
     }
     out.erase(kept, out.end());
+}
+
+NodeForm ReadNodeForm(std::string_view text) {
+    NodeForm form;
+    const std::string_view::size_type role = text.find(kRoleKey);
+    const std::string_view::size_type type = text.find(kNodeTypeKey);
+    const std::string_view::size_type proc = text.find(kProcKey);
+    if (role == std::string_view::npos || type == std::string_view::npos ||
+        proc == std::string_view::npos || role > type || type > proc) {
+        return form;
+    }
+    TakeValue(text, Pos(role), kKeyLength, Pos(type), form.role_text);
+    TakeValue(text, Pos(type), kKeyLength, Pos(proc), form.node_type);
+    std::string_view proc_text = text.substr(proc + kProcLength);
+    const std::string_view::size_type main = text.find(kMainNode);
+    if (main != std::string_view::npos) {
+        form.main_node = true;
+        TakeValue(text, Pos(proc), kProcLength, Pos(main), proc_text);
+    }
+    form.proc_id = ToInt(proc_text);
+    return form;
+}
+
+void ReadRoles(std::string_view role_text, std::list<int>& roles) {
+    SplitRoleText(role_text, roles);
+    // One role, or roles written high to low, come out sorted: checking is
+    // cheaper than sorting again.
+    if (!std::is_sorted(roles.begin(), roles.end())) {
+        roles.sort();
+    }
+}
+
+int ReadSubmapProcID(std::string_view text) {
+    unsigned int number = 0;
+    if (text.find(kProcKey) == std::string_view::npos || !SecondWordNumber(text, number)) {
+        return NodeForm().proc_id;  // both forms' default
+    }
+    return static_cast<int>(number);
 }
 
 }  // namespace commdb::topo
@@ -125,41 +177,19 @@ SNodeExInfo::SNodeExInfo(std::string text, bool node_form) : SNodeExInfo(Parse(t
 
 SNodeExInfo SNodeExInfo::Parse(std::string_view text, bool node_form) {
     SNodeExInfo info;
-    const std::string_view::size_type proc = text.find(kProcKey);
     if (!node_form) {
-        if (proc == std::string_view::npos) {
-            return info;
-        }
-        unsigned int number = 0;
-        if (SecondWordNumber(text, number)) {
-            info.iProcID = static_cast<int>(number);
-        }
+        info.iProcID = commdb::topo::ReadSubmapProcID(text);
         return info;
     }
-    const std::string_view::size_type role = text.find(kRoleKey);
-    const std::string_view::size_type type = text.find(kNodeTypeKey);
-    if (role == std::string_view::npos || type == std::string_view::npos ||
-        proc == std::string_view::npos || role > type || type > proc) {
-        return info;
-    }
-    TakeValue(text, Pos(role), kKeyLength, Pos(type), info.strRoleType);
-    TakeValue(text, Pos(type), kKeyLength, Pos(proc), info.strNodeType);
-    std::string proc_text(text.substr(proc + kProcLength));
-    const std::string_view::size_type main = text.find(kMainNode);
-    if (main != std::string_view::npos) {
-        info.bMainNode = true;
-        TakeValue(text, Pos(proc), kProcLength, Pos(main), proc_text);
-    }
-    info.iProcID = commdb::topo::ToInt(proc_text);
-    info.ParseRoleType(info.strRoleType);
+    const commdb::topo::NodeForm form = commdb::topo::ReadNodeForm(text);
+    info.strRoleType.assign(form.role_text);
+    info.strNodeType.assign(form.node_type);
+    info.bMainNode = form.main_node;
+    info.iProcID = form.proc_id;
+    commdb::topo::ReadRoles(form.role_text, info.lstRoleType);
     return info;
 }
 
 void SNodeExInfo::ParseRoleType(std::string text) {
-    commdb::topo::SplitRoleText(std::move(text), lstRoleType);
-    // One role, or roles written high to low, come out sorted: checking is
-    // cheaper than sorting again.
-    if (!std::is_sorted(lstRoleType.begin(), lstRoleType.end())) {
-        lstRoleType.sort();
-    }
+    commdb::topo::ReadRoles(text, lstRoleType);
 }

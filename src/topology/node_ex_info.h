@@ -32,11 +32,29 @@ struct SNodeExInfo {
 namespace commdb::topo {
 
 // atoi without its undefined overflow: leading blanks, an optional sign,
-// digits; none gives 0. Out of range: the low 32 bits of strtol's clamped value.
-int ToInt(const std::string& text);
+// digits; none gives 0. Out of range: the low 32 bits of strtol's clamped
+// value. The number ends with the text, whatever follows it in memory.
+int ToInt(std::string_view text);
 
 // The role numbers of a role text in the order ParseRoleType finds them
-// (the last piece first), unsorted.
-void SplitRoleText(std::string text, std::list<int>& out);
+// (the last piece first), unsorted. Elements out holds are written over.
+void SplitRoleText(std::string_view text, std::list<int>& out);
+
+// What SNodeExInfo's node form finds in a text, its values left in the text
+// (valid while it is): the node readers take them into their records without
+// the parser's own copies.
+struct NodeForm {
+    std::string_view role_text = "0";
+    std::string_view node_type;
+    bool main_node = false;
+    int proc_id = 51;
+};
+NodeForm ReadNodeForm(std::string_view text);
+
+// lstRoleType as ParseRoleType makes it from a role text, into roles.
+void ReadRoles(std::string_view role_text, std::list<int>& roles);
+
+// iProcID of SNodeExInfo's submap form, without making one.
+int ReadSubmapProcID(std::string_view text);
 
 }  // namespace commdb::topo

@@ -78,6 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {1},
                  "t",
                  -1,
+                 false},
+        // One past the 64-bit range: clamped too, never wrapped to 0.
+        NodeCase{"ProcPast64Bits",
+                 "RoleType 1 NodeType t ProcID 18446744073709551616",
+                 "1",
+                 {1},
+                 "t",
+                 -1,
                  false}),
     [](const auto& test) { return std::string(test.param.name); });
 

@@ -245,11 +245,12 @@ void TopoRows::FillNode(COskCommDBInternal& engine, const commdb::BulkRows& rows
     node.strComment = text(Col::Memo);
     node.strAlias = text(Col::Alias);
 
-    SNodeExInfo info = SNodeExInfo::Parse(text(Col::ExInfo), true);
-    node.usAppProcID = static_cast<unsigned short>(info.iProcID);
-    node.lstRoleType = std::move(info.lstRoleType);
-    if (!info.strNodeType.empty()) {
-        node.strNodeType = std::move(info.strNodeType);
+    // The ExInfo values go from the fetch buffer into the record directly.
+    const commdb::topo::NodeForm info = commdb::topo::ReadNodeForm(text(Col::ExInfo));
+    node.usAppProcID = static_cast<unsigned short>(info.proc_id);
+    commdb::topo::ReadRoles(info.role_text, node.lstRoleType);
+    if (!info.node_type.empty()) {
+        node.strNodeType.assign(info.node_type);
     } else {
         unsigned short dev_type = 0;
         int version = 0;
@@ -260,7 +261,7 @@ void TopoRows::FillNode(COskCommDBInternal& engine, const commdb::BulkRows& rows
     node.usFixFlag = 0;
     if (integer(Col::Category) == kContainerCategory) {
         node.usLevel = kContainerLevel;
-    } else if (info.bMainNode) {
+    } else if (info.main_node) {
         node.usLevel = kMainNodeLevel;
     }
     // "PContainerID" sorts before "PDN": both go in at the end.
@@ -296,7 +297,7 @@ void TopoRows::FillSubmap(COskCommDBInternal& engine, const commdb::BulkRows& ro
     submap.usSubmapType = static_cast<unsigned short>(integer(Col::TypeID));
     if (columns.Has(Col::ExInfo)) {
         submap.usAppProcID =
-            static_cast<unsigned short>(SNodeExInfo::Parse(text(Col::ExInfo), false).iProcID);
+            static_cast<unsigned short>(commdb::topo::ReadSubmapProcID(text(Col::ExInfo)));
     }
     // "PContainerID" sorts before "PDN": both go in at the end.
     submap.mapExtInfo.emplace_hint(

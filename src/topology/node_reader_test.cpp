@@ -268,9 +268,12 @@ TEST_F(TopoNodes, CallerSessionChangesEndWithTheLease) {
     EXPECT_EQ(facade_->GetNodesByFDN(two_fdns, nodes), 0);
     EXPECT_EQ(IdsOf(nodes), (Ids{101, 110}));
 
-    // A session lock outlives any transaction: only the reset ends it.
+    // A session lock outlives any transaction: the reset that goes with the
+    // rollback of the caller's transaction ends it, before the connection is
+    // back in the pool.
     RWDBDatabase other_database = db_->Open();
     RWDBConnection other = other_database.connection();
+    RWDBConnection holder = other_database.connection();
     const auto other_gets_lock = [&] {
         RWDBReader reader =
             other.executeSql("select pg_try_advisory_lock(4242)::int").table().reader();
@@ -281,10 +284,13 @@ TEST_F(TopoNodes, CallerSessionChangesEndWithTheLease) {
         other.executeSql("select pg_advisory_unlock_all()");
         return got;
     };
+    ASSERT_TRUE(holder.executeSql("select pg_advisory_lock(4242)").status().isValid());
+    EXPECT_EQ(other_gets_lock(), 0);  // the look sees a lock that is held
+    holder.executeSql("select pg_advisory_unlock_all()");
     EXPECT_GT(facade_->GetBaseNode(COskCommDBEngine::TOPO_QUERY_BY_CONDITION,
                                    " and pg_advisory_lock(4242) is not null", nodes),
               0);
-    EXPECT_EQ(other_gets_lock(), 0);  // held, while the connection waits in the pool
+    EXPECT_EQ(other_gets_lock(), 1);  // while the connection waits in the pool
     EXPECT_EQ(IdsOf(AllNodes()), kAllNodes);
     EXPECT_EQ(other_gets_lock(), 1);
 }

@@ -216,6 +216,7 @@ bool PostgresConnection::Reconnect(RWDBStatus& status, Deadline deadline) {
         return false;
     }
     broken_ = false;
+    reset_due_ = false;  // a new session
     std::string why;
     if (!PQresetStart(conn_.get())) {
         why = PQerrorMessage(conn_.get());
@@ -257,7 +258,8 @@ bool PostgresConnection::RunOwn(const char* sql, RWDBStatus& status) {
     }
     bool ok = true;
     while (ResultHandle result = NextResult(status)) {
-        if (ok && PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+        const ExecStatusType kind = PQresultStatus(result.get());
+        if (ok && kind != PGRES_COMMAND_OK && kind != PGRES_TUPLES_OK) {
             status = ResultFailure(result.get());
             ok = false;
         }
@@ -304,11 +306,23 @@ bool PostgresConnection::RestoreSession(RWDBStatus& status) {
 // implicit transaction of a multi-statement query.)
 constexpr const char kResetSession[] =
     "CLOSE ALL; SET SESSION AUTHORIZATION DEFAULT; RESET ALL; DEALLOCATE ALL; UNLISTEN *; "
-    "DO $r$BEGIN PERFORM pg_advisory_unlock_all(); END$r$; DISCARD PLANS; DISCARD SEQUENCES";
+    "SELECT pg_advisory_unlock_all(); DISCARD PLANS; DISCARD SEQUENCES";
+
+bool PostgresConnection::RunReset(bool rollback_first, RWDBStatus& status) {
+    static const std::string with_rollback = std::string("ROLLBACK; ") + kResetSession;
+    // RESET ALL takes back what the kit sets, too.
+    if (RunOwn(rollback_first ? with_rollback.c_str() : kResetSession, status) &&
+        KeepSettings(status)) {
+        reset_due_ = false;
+        return true;
+    }
+    return false;
+}
 
 bool PostgresConnection::ResetSession(RWDBStatus& status) {
-    // RESET ALL takes back what the kit sets, too.
-    return RunOwn(kResetSession, status) && KeepSettings(status);
+    // Usually done already, with the rollback that ended the caller's
+    // transaction.
+    return reset_due_ ? RunReset(false, status) : KeepSettings(status);
 }
 
 int FailureCode(PGconn* conn, const PGresult* result) {

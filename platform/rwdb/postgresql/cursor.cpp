@@ -186,6 +186,7 @@ std::unique_ptr<detail::Cursor> PostgresConnection::ExecuteReadOnly(const std::s
                             "postgresql: caller SQL inside an open transaction");
         return nullptr;
     }
+    reset_due_ = true;
     if (!KeepSettings(status) || !RunOwn("BEGIN READ ONLY", status)) {
         return nullptr;
     }
@@ -202,10 +203,12 @@ void PostgresConnection::EndReadOnly() {
         return;
     }
     read_only_open_ = false;
-    // A failure leaves the transaction to RestoreSession's rollback.
+    // The session reset goes with the rollback: one round trip, and nothing
+    // the caller's statement did outlives it. A failure leaves the
+    // transaction to RestoreSession's rollback and the reset to ResetSession.
     RWDBStatus ignored;
     if (!broken_ && PQstatus(conn_.get()) == CONNECTION_OK) {
-        RunOwn("ROLLBACK", ignored);
+        RunReset(true, ignored);
     }
 }
 

@@ -87,6 +87,9 @@ class PostgresConnection : public detail::BackendConnection {
     // Runs the kit's own statements (simple protocol, within the bound):
     // true when every one succeeded.
     bool RunOwn(const char* sql, RWDBStatus& status);
+    // Resets the session after caller text (see ResetSession), after a
+    // rollback in the same round trip when rollback_first.
+    bool RunReset(bool rollback_first, RWDBStatus& status);
     // The status of a failed result, or of the connection when there is none.
     RWDBStatus ResultFailure(const PGresult* result) const;
 
@@ -98,6 +101,7 @@ class PostgresConnection : public detail::BackendConnection {
     Deadline deadline_ = Deadline::max();       // of the running call (Arm)
     bool broken_ = false;                       // a statement timed out: unusable until Reconnect
     bool read_only_open_ = false;               // caller text's transaction still open
+    bool reset_due_ = false;                    // caller text ran since the last reset
 };
 
 // Sends one statement, so that the server itself sees one whatever the

@@ -14,6 +14,14 @@
 #include "internal.h"
 
 namespace rwdb::sqlite {
+
+struct CachedLike {
+    CachedLike(std::string_view p, std::string_view e) : pattern(p), escape(e), compiled(p, e) {}
+    std::string pattern;
+    std::string escape;
+    LikePattern compiled;
+};
+
 namespace {
 
 // How long a lock is waited for when the call has no bound of its own.
@@ -102,13 +110,6 @@ size_t CharacterCount(std::string_view text) {
     }
     return count;
 }
-
-struct CachedLike {
-    CachedLike(std::string_view p, std::string_view e) : pattern(p), escape(e), compiled(p, e) {}
-    std::string pattern;
-    std::string escape;
-    LikePattern compiled;
-};
 
 // x MATCH p [ESCAPE e]: T-SQL's LIKE (rwdb/dialect.h), called as
 // match(p, x[, e]).
@@ -235,6 +236,7 @@ Session SqliteBackend::OpenSession(RWDBStatus& status, Deadline deadline) const 
         status = Failure(raw, "register match");
         return Session();
     }
+    session.like_cache = cache;
     std::vector<std::string> stems = DatabaseStems(directory_);
     // The primary first, so that the attach limit never drops it.
     std::stable_partition(stems.begin(), stems.end(),
@@ -298,6 +300,7 @@ bool SqliteConnection::IsAlive() {
 }
 
 bool SqliteConnection::Reconnect(RWDBStatus& status, Deadline deadline) {
+    running_caller_sql_ = nullptr;
     session_.statements.Clear();  // finalised while their session is open
     session_ = Session();
     session_ = backend_.OpenSession(status, deadline);
@@ -367,22 +370,52 @@ void SqliteConnection::WatchSettings() {
 
 int SqliteConnection::OnAuthorize(void* self, int action, const char*, const char* value,
                                   const char*, const char*) {
-    // Runs at prepare time.
+    // Runs at prepare time, for caller text's statement and for any SQLite
+    // prepares while that statement runs.
     auto* connection = static_cast<SqliteConnection*>(self);
-    const bool setting = (action == SQLITE_PRAGMA && value != nullptr) || action == SQLITE_ATTACH ||
-                         action == SQLITE_DETACH;
-    if (connection->preparing_caller_sql_ &&
-        (setting || action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT)) {
-        return SQLITE_DENY;
+    if (connection->preparing_caller_sql_ || connection->running_caller_sql_ != nullptr) {
+        switch (action) {
+            // Any PRAGMA, the forms without a value too: some act (optimize
+            // writes statistics into the file, wal_checkpoint and
+            // incremental_vacuum work on it), and a table-valued pragma
+            // function runs one while the statement steps.
+            case SQLITE_PRAGMA:
+            case SQLITE_ATTACH:
+            case SQLITE_DETACH:
+            case SQLITE_TRANSACTION:
+            case SQLITE_SAVEPOINT:
+                return SQLITE_DENY;
+            case SQLITE_FUNCTION:
+                // The two built-in functions that change the session: one
+                // loads code, the other registers a tokenizer by address.
+                return value != nullptr && (sqlite3_stricmp(value, "load_extension") == 0 ||
+                                            sqlite3_stricmp(value, "fts3_tokenizer") == 0)
+                           ? SQLITE_DENY
+                           : SQLITE_OK;
+            default:
+                return SQLITE_OK;
+        }
     }
-    if (setting) {
+    if ((action == SQLITE_PRAGMA && value != nullptr) || action == SQLITE_ATTACH ||
+        action == SQLITE_DETACH) {
         connection->settings_changed_ = true;
     }
     return SQLITE_OK;
 }
 
 bool SqliteConnection::ResetSession(RWDBStatus& status) {
-    return Reconnect(status, detail::ConnectDeadline(timeout_, call_deadline_));
+    // Caller text was held to reading by the authorizer and
+    // sqlite3_stmt_readonly, RestoreSession has rolled back and closed its
+    // statement: it cannot have left anything on the session. A reopen is
+    // kept for what the kit cannot rule out: a setting changed by the
+    // library's own statements, or a caller statement still running.
+    if (settings_changed_ || running_caller_sql_ != nullptr) {
+        return Reconnect(status, detail::ConnectDeadline(timeout_, call_deadline_));
+    }
+    if (session_.like_cache != nullptr) {
+        session_.like_cache->reset();  // a memo, but the caller's pattern
+    }
+    return true;
 }
 
 bool SqliteConnection::RestoreSession(RWDBStatus& status) {

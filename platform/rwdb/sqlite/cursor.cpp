@@ -161,6 +161,9 @@ StmtHandle SqliteConnection::PrepareParameterized(const Parameterized& select, R
 }
 
 void SqliteConnection::Release(std::string text, StmtHandle stmt) noexcept {
+    if (stmt.get() == running_caller_sql_) {
+        running_caller_sql_ = nullptr;
+    }
     sqlite3_reset(stmt.get());
     if (text.empty() || !session_.db) {
         return;
@@ -229,7 +232,13 @@ std::unique_ptr<detail::Cursor> SqliteConnection::ExecuteReadOnly(const std::str
                             "sqlite: caller-supplied SQL may only read, and this statement writes");
         return nullptr;
     }
-    return Start(std::move(stmt), status);
+    // Until its cursor gives it back (Release), or it ends here.
+    running_caller_sql_ = stmt.get();
+    std::unique_ptr<detail::Cursor> cursor = Start(std::move(stmt), status);
+    if (!cursor) {
+        running_caller_sql_ = nullptr;
+    }
+    return cursor;
 }
 
 std::unique_ptr<detail::Cursor> SqliteConnection::Start(StmtHandle stmt, RWDBStatus& status,

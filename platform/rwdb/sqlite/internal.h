@@ -83,10 +83,15 @@ struct BusyWait {
     Deadline until = Deadline::max();
 };
 
+// The last pattern the session's LIKE function compiled (backend.cpp).
+struct CachedLike;
+
 // A session with its files' identities and kept statements (declared after
 // the handle, so they are finalised first).
 struct Session {
     DbHandle db;
+    // The LIKE function's memo, owned by SQLite with the function.
+    std::unique_ptr<CachedLike>* like_cache = nullptr;
     std::vector<FileIdentity> files;
     std::unique_ptr<BusyWait> busy;
     StatementCache statements;
@@ -173,7 +178,11 @@ class SqliteConnection : public detail::BackendConnection {
     Deadline deadline_ = Deadline::max();       // of the running call (Arm)
     bool timed_out_ = false;
     bool settings_changed_ = false;
-    bool preparing_caller_sql_ = false;  // the authorizer refuses what caller text may not do
+    // Caller text is being prepared, or its statement runs: the authorizer
+    // refuses what it may not do, in the statements SQLite prepares for it
+    // while it runs too (a table-valued pragma's).
+    bool preparing_caller_sql_ = false;
+    const sqlite3_stmt* running_caller_sql_ = nullptr;
     std::chrono::steady_clock::time_point files_checked_;  // the identities were last compared
 };
 

@@ -231,8 +231,8 @@ class RWDBConnection {
     // "#" temp tables created through this connection and never dropped, and
     // restores the settings the kit relies on (PostgreSQL: as libpq reports
     // them; they are also checked before every statement); after caller text
-    // (RWDBCallerSql), resets the whole session. Costs a round trip only for
-    // what it has to undo. False when that fails: Reconnect then.
+    // (RWDBCallerSql), whatever of the session it touched (see there). Costs
+    // a round trip only for what it has to undo. False when that fails: Reconnect then.
     bool RestoreSession();
     // Bounds every later statement, fetch and bulk insert on this connection
     // (0, the default: no bound; it survives Reconnect). PostgreSQL: a
@@ -257,12 +257,15 @@ class RWDBConnection {
 // text (a statement or a condition a caller hands in) and may only read:
 // PostgreSQL runs each in a read-only transaction, so the server refuses any
 // write, data-modifying CTEs included; SQLite refuses one that
-// sqlite3_stmt_readonly does not pass, and ATTACH, DETACH, PRAGMA settings
-// and transactions. A refused statement fails with the backend's message. The
-// connection's next RestoreSession then resets the whole session (PostgreSQL:
-// settings, locks, prepared statements, listens and cursors, as DISCARD ALL
-// does, in one round trip; SQLite: reopened), so nothing a caller's text
-// changed reaches a later lease; other leases pay nothing for this.
+// sqlite3_stmt_readonly does not pass, and ATTACH, DETACH, every PRAGMA
+// (table-valued pragma functions too), transactions, load_extension and
+// fts3_tokenizer. A refused statement fails with the backend's message.
+// Nothing a caller's text changed reaches a later lease: PostgreSQL resets the
+// session (settings, locks, prepared statements, listens and cursors, as
+// DISCARD ALL does) in the round trip of the rollback that ends the text's
+// transaction, or at the next RestoreSession when that failed; on SQLite such
+// text cannot leave anything, so RestoreSession reopens only when the
+// library's own statements changed a setting. Other leases pay nothing.
 // Scopes nest; inactive (false) does nothing. Same thread as the connection.
 class RWDBCallerSql {
   public:
