@@ -433,7 +433,7 @@ class COskCommDBInternal : public COskDBEngine {
     // One start attempt under m_dbMutex, with its trace texts; its lines are
     // written only when they differ from the previous attempt's.
     void StartAttempt(const char* ok_trace, const char* error_trace);
-    // The not-initialised trace, once per change of the start attempts' outcome.
+    // The not-initialised trace, once per change of the failed start attempts' lines.
     void TraceNotInitialised();
     std::string FiltSql(const std::string& text, bool like);
     int AppendIntBySql(RWDBConnection* conn, const RWCString& sql, std::list<int>& out);

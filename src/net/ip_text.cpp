@@ -3,9 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-// Both parsers read the text up to its terminating NUL, which stops every run
-// of digits, so that only the ends of runs need a bounds test: a run that
-// stops short of the end stopped at some other character.
 namespace {
 
 constexpr unsigned char kNotHex = 0xFF;
@@ -31,70 +28,18 @@ inline unsigned HexValue(char c) {
     return kHex.value[static_cast<unsigned char>(c)];
 }
 
-// 0-9 for a decimal digit, more for any other byte.
-inline unsigned DecimalValue(char c) {
-    return static_cast<unsigned char>(c - '0');
-}
-
-// The dotted octets from p, which must run exactly to end, as a number with
-// the first octet in its top byte.
-bool ReadDotted(const char* p, const char* end, std::uint32_t& out) {
-    std::uint32_t address = 0;
-    for (int octet = 0;; ++octet) {
-        unsigned value = DecimalValue(p[0]);
-        if (value > 9) {
-            return false;
-        }
-        unsigned digit = DecimalValue(p[1]);
-        if (digit > 9) {
-            p += 1;
-        } else {
-            if (value == 0) {
-                return false;  // a leading zero
-            }
-            value = value * 10 + digit;
-            digit = DecimalValue(p[2]);
-            if (digit > 9) {
-                p += 2;
-            } else {
-                value = value * 10 + digit;
-                if (value > 255 || DecimalValue(p[3]) <= 9) {
-                    return false;
-                }
-                p += 3;
-            }
-        }
-        address = (address << 8) | value;
-        if (octet == 3) {
-            break;
-        }
-        if (*p != '.') {
-            return false;
-        }
-        ++p;
-    }
-    if (p != end) {
-        return false;
-    }
-    out = address;
-    return true;
-}
-
 }  // namespace
 
 namespace commdb {
 
-bool ParseIPv4Text(const std::string& text, unsigned char out[4]) {
-    std::uint32_t address = 0;
-    if (!ReadDotted(text.c_str(), text.c_str() + text.size(), address)) {
+// Flattened, so that the dotted tail is read without calls.
+[[gnu::flatten]] bool ParseIPv6Text(const std::string& text, unsigned char out[16]) {
+    // Six full groups and a dotted tail; this also keeps bits far from
+    // overflowing.
+    constexpr std::size_t kLongest = 6 * 5 + 15;
+    if (text.size() > kLongest) {
         return false;
     }
-    const std::uint32_t big_endian = __builtin_bswap32(address);
-    std::memcpy(out, &big_endian, sizeof big_endian);
-    return true;
-}
-
-bool ParseIPv6Text(const std::string& text, unsigned char out[16]) {
     const char* p = text.c_str();
     const char* const end = p + text.size();
     // The groups go into a 128-bit number as they are read, so that the
@@ -141,43 +86,44 @@ bool ParseIPv6Text(const std::string& text, unsigned char out[16]) {
             }
         }
         const char next = *p;
+        if (next == ':') {
+            // A ninth group is not refused here: bits then ends above 128.
+            acc = (acc << 16) | value;
+            bits += 16;
+            ++p;
+            if (*p == ':') {
+                if (head_bits >= 0) {
+                    return false;
+                }
+                head = acc;
+                head_bits = bits;
+                acc = 0;
+                ++p;
+            } else if (p == end) {
+                return false;  // a trailing single ':'
+            }
+            continue;
+        }
         if (next == '.') {
             // A dotted tail: the rest of the text from this token on.
             std::uint32_t v4 = 0;
-            if (bits + 32 > 128 || !ReadDotted(token, end, v4)) {
+            if (bits + 32 > 128 || !ip_text::ReadDotted(token, end, v4)) {
                 return false;
             }
             acc = (acc << 32) | v4;
             bits += 32;
             break;
         }
-        if (bits == 128) {
+        if (p != end) {
             return false;
         }
         acc = (acc << 16) | value;
         bits += 16;
-        if (next != ':') {
-            if (p != end) {
-                return false;
-            }
-            break;
-        }
-        ++p;
-        if (*p == ':') {
-            if (head_bits >= 0) {
-                return false;
-            }
-            head = acc;
-            head_bits = bits;
-            acc = 0;
-            ++p;
-        } else if (p == end) {
-            return false;  // a trailing single ':'
-        }
+        break;
     }
     Bits address = acc;
     if (head_bits >= 0) {
-        if (bits == 128) {
+        if (bits >= 128) {
             return false;  // "::" must stand for at least one group
         }
         if (head_bits > 0) {

@@ -108,6 +108,14 @@ TEST(IpText, HandPickedTexts) {
         "2001:db8::8:800:200c:417a",
         "fe80::5efe:c000:204",
         "1:0:0:0:0:0:0:1",
+        // The longest texts inet_pton takes, and ones a group too many.
+        "ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255",
+        "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff",
+        "ffff:ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255",
+        "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff",
+        "1:2:3:4:5:6:7:8:9:a:b:c:d:e:f:1:2:3:4:5:6:7:8:9",
+        "1:2:3:4:5:6:7:8:9:a:b:c:d:e:f::1",
+        "1:2:3:4:5:6:7::8:9",
     };
     for (const char* text : texts) {
         EXPECT_TRUE(SameAsConverters(text)) << text;

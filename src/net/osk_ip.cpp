@@ -56,6 +56,34 @@ bool IsTeredo(Bytes b) {
     return b[0] == 0x20 && b[1] == 0x01 && b[2] == 0 && b[3] == 0;
 }
 
+// The tunnel kind and class of IPv6 address bytes: the first test that
+// holds decides.
+inline COskIP::IPv6TunnelType TunnelTypeOf(Bytes b) {
+    if (IsIsatap(b)) {
+        return COskIP::TUNNEL_ISATAP;
+    }
+    if (Is6to4(b)) {
+        return COskIP::TUNNEL_6TO4;
+    }
+    if (IsTeredo(b)) {
+        return COskIP::TUNNEL_TEREDO;
+    }
+    if (IsV4Mapped(b)) {
+        return COskIP::TUNNEL_V4_IN_V6;
+    }
+    return COskIP::TUNNEL_NONE;
+}
+
+inline COskIP::IPv6AddressClass AddrClassOf(Bytes b) {
+    if (IsLinkLocal(b)) {
+        return COskIP::ADDR_CLASS_LINK_LOCAL;
+    }
+    if (IsSiteLocal(b)) {
+        return COskIP::ADDR_CLASS_SITE_LOCAL;
+    }
+    return COskIP::ADDR_CLASS_OTHER;
+}
+
 // Dotted IPv4 text starts with one to three digits and a '.'; IPv6 text never
 // has a '.' before its first ':'. So only the parser that could accept the
 // text is asked.
@@ -87,8 +115,8 @@ void COskIP::Set(const std::string& text) {
     }
     if (commdb::ParseIPv6Text(text, m_ucAddr)) {
         m_eIPType = IP_TYPE_V6;
-        m_eTunnelType = ParseIPv6TunnelType();
-        m_eAddrClass = ParseIPv6AddrClassType();
+        m_eTunnelType = TunnelTypeOf(m_ucAddr);
+        m_eAddrClass = AddrClassOf(m_ucAddr);
     }
 }
 
@@ -285,33 +313,9 @@ int COskIP::IsIPv6TerodoTunnel() const {
 }
 
 COskIP::IPv6TunnelType COskIP::ParseIPv6TunnelType() const {
-    if (!IsV6()) {
-        return TUNNEL_NONE;
-    }
-    if (IsIsatap(m_ucAddr)) {
-        return TUNNEL_ISATAP;
-    }
-    if (Is6to4(m_ucAddr)) {
-        return TUNNEL_6TO4;
-    }
-    if (IsTeredo(m_ucAddr)) {
-        return TUNNEL_TEREDO;
-    }
-    if (IsV4Mapped(m_ucAddr)) {
-        return TUNNEL_V4_IN_V6;
-    }
-    return TUNNEL_NONE;
+    return IsV6() ? TunnelTypeOf(m_ucAddr) : TUNNEL_NONE;
 }
 
 COskIP::IPv6AddressClass COskIP::ParseIPv6AddrClassType() const {
-    if (!IsV6()) {
-        return ADDR_CLASS_NONE;
-    }
-    if (IsLinkLocal(m_ucAddr)) {
-        return ADDR_CLASS_LINK_LOCAL;
-    }
-    if (IsSiteLocal(m_ucAddr)) {
-        return ADDR_CLASS_SITE_LOCAL;
-    }
-    return ADDR_CLASS_OTHER;
+    return IsV6() ? AddrClassOf(m_ucAddr) : ADDR_CLASS_NONE;
 }

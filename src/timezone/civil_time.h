@@ -231,10 +231,16 @@ inline bool BreakDownUtc(std::int64_t seconds, _NORVSDateTime& out) {
     return BreakDownUtc(seconds, CivilYear(1970), out);
 }
 
+[[gnu::noinline]] inline bool BreakDownUtcOutOfLine(std::int64_t seconds, const CivilYear& likely,
+                                                    _NORVSDateTime& out) {
+    return BreakDownUtc(seconds, likely, out);
+}
+
 // A record's wall clock as its year's calendar, the day number and the
 // second of that day (fields out of range rolled over).
 struct WallClock {
-    explicit WallClock(const _NORVSDateTime& dt)
+    // Inlined, so that callers keep the fields in registers.
+    [[gnu::always_inline]] explicit WallClock(const _NORVSDateTime& dt)
         : year(dt.iYear),
           day(year.DayNumber(dt.iMonth, dt.iDay)),
           second(TimeOfDaySeconds(dt.iHour, dt.iMinute, dt.iSecond)),
@@ -252,11 +258,11 @@ struct WallClock {
 // iIsDst stays. When the move stays on in's own (plain) date, the date fields
 // are taken over instead of being broken down again. False, out untouched,
 // when the year does not fit an int.
-inline bool WriteMoved(const _NORVSDateTime& in, const WallClock& at, std::int64_t shift,
-                       _NORVSDateTime& out) {
+[[gnu::always_inline]] inline bool WriteMoved(const _NORVSDateTime& in, const WallClock& at,
+                                              std::int64_t shift, _NORVSDateTime& out) {
     const std::int64_t second = at.second + shift;
     if (!at.plain_date || second < 0 || second >= kSecondsPerDay) {
-        return BreakDownUtc(at.Seconds() + shift, at.year, out);
+        return BreakDownUtcOutOfLine(at.Seconds() + shift, at.year, out);
     }
     out.iYear = in.iYear;
     out.iMonth = in.iMonth;

@@ -160,38 +160,21 @@ bool COskCommDBInternal::GetDestStrcTime(const _NORVSDateTime& in, long source, 
     return CommDBFrame(*this).Ready() && MoveWallClock(in, source, target, out);
 }
 
-bool COskCommDBInternal::MoveWallClock(const _NORVSDateTime& in, long source, long target,
-                                       _NORVSDateTime& out) {
-    const std::int64_t shift = OffsetSeconds(source, target);
-    // Most moves stay on a plain date from 1970 on, or reach the day before
-    // or after it in the same month: no calendar work then.
-    std::int64_t second_of_day = commdb::TimeOfDaySeconds(in.iHour, in.iMinute, in.iSecond) + shift;
-    const int day_step = second_of_day < 0 ? -1 : second_of_day >= commdb::kSecondsPerDay ? 1 : 0;
-    second_of_day -= day_step * commdb::kSecondsPerDay;
-    const int day = in.iDay + day_step;
-    if (in.iYear >= 1970 && in.iMonth >= 1 && in.iMonth <= 12 && in.iDay >= 1 &&
-        in.iDay <= commdb::kMonthLength[in.iMonth - 1] && day >= 1 &&
-        day <= commdb::kMonthLength[in.iMonth - 1] && second_of_day >= 0 &&
-        second_of_day < commdb::kSecondsPerDay && in.iHour >= 0 && in.iMinute >= 0 &&
-        in.iSecond >= 0) {
-        const int second = static_cast<int>(second_of_day);
-        out.iYear = in.iYear;
-        out.iMonth = in.iMonth;
-        out.iDay = day;
-        out.iHour = second / 3600;
-        out.iMinute = second / 60 % 60;
-        out.iSecond = second % 60;
-        return true;
-    }
+namespace {
+
+// The rest of MoveWallClock: any date, through the calendar. Out of line,
+// so that the common move needs no stack frame.
+[[gnu::noinline]] bool MoveByCalendar(exam::CDebugKit& kit, const _NORVSDateTime& in,
+                                      std::int64_t shift, _NORVSDateTime& out) {
     const commdb::WallClock at(in);
     const std::int64_t t = at.Seconds();
     if (t < 0) {
         // The C library's calendar conversion is not relied on for dates
         // before 1970, so neither are they taken here.
-        m_objDebugKit.RunLog(3,
-                             "COskCommDBInternal::GetDestStrcTime:mktime error:theDay is "
-                             "%04d-%02d-%02d %02d:%02d:%02d",
-                             in.iYear, in.iMonth, in.iDay, in.iHour, in.iMinute, in.iSecond);
+        kit.RunLog(3,
+                   "COskCommDBInternal::GetDestStrcTime:mktime error:theDay is "
+                   "%04d-%02d-%02d %02d:%02d:%02d",
+                   in.iYear, in.iMonth, in.iDay, in.iHour, in.iMinute, in.iSecond);
         return false;
     }
     std::int64_t moved_time = 0;
@@ -199,14 +182,13 @@ bool COskCommDBInternal::MoveWallClock(const _NORVSDateTime& in, long source, lo
         moved_time = shift < 0 ? -1 : INT64_MAX;
     }
     if (moved_time < 0) {
-        m_objDebugKit.RunLog("COskCommDBInternal::GetDestStrcTime , calendar time < 0", 3, "");
+        kit.RunLog("COskCommDBInternal::GetDestStrcTime , calendar time < 0", 3, "");
         return false;
     }
     _NORVSDateTime moved;
     if (moved_time == INT64_MAX || !commdb::WriteMoved(in, at, shift, moved)) {
-        m_objDebugKit.RunLog(
-            3, "COskCommDBInternal::GetDestStrcTime , gmtime_r error,calendar time = %lld ",
-            static_cast<long long>(moved_time));
+        kit.RunLog(3, "COskCommDBInternal::GetDestStrcTime , gmtime_r error,calendar time = %lld ",
+                   static_cast<long long>(moved_time));
         return false;
     }
     out.iYear = moved.iYear;
@@ -216,6 +198,39 @@ bool COskCommDBInternal::MoveWallClock(const _NORVSDateTime& in, long source, lo
     out.iMinute = moved.iMinute;
     out.iSecond = moved.iSecond;
     return true;
+}
+
+}  // namespace
+
+bool COskCommDBInternal::MoveWallClock(const _NORVSDateTime& in, long source, long target,
+                                       _NORVSDateTime& out) {
+    // Most moves stay on a plain date from 1970 on, or reach the day before
+    // or after it in the same month: no calendar work then. Offsets are whole
+    // minutes, so the second stays.
+    const auto month_index = static_cast<unsigned>(in.iMonth) - 1u;
+    const auto minutes = static_cast<std::int64_t>(static_cast<std::uint64_t>(target) -
+                                                   static_cast<std::uint64_t>(source));
+    constexpr int kMinutesPerDay = 24 * 60;
+    if (in.iYear >= 1970 && month_index < 12 && static_cast<unsigned>(in.iHour) < 24 &&
+        static_cast<unsigned>(in.iMinute) < 60 && static_cast<unsigned>(in.iSecond) < 60 &&
+        minutes > -kMinutesPerDay && minutes < kMinutesPerDay) {
+        int minute_of_day = in.iHour * 60 + in.iMinute + static_cast<int>(minutes);
+        const int day_step = minute_of_day < 0 ? -1 : minute_of_day >= kMinutesPerDay ? 1 : 0;
+        minute_of_day -= day_step * kMinutesPerDay;
+        const int day = in.iDay + day_step;
+        const int length = commdb::kMonthLength[month_index];
+        if (in.iDay >= 1 && in.iDay <= length && day >= 1 && day <= length) {
+            out.iYear = in.iYear;
+            out.iMonth = in.iMonth;
+            out.iDay = day;
+            const auto minute = static_cast<unsigned>(minute_of_day);  // 0..1439
+            out.iHour = static_cast<int>(minute / 60);
+            out.iMinute = static_cast<int>(minute % 60);
+            out.iSecond = in.iSecond;
+            return true;
+        }
+    }
+    return MoveByCalendar(m_objDebugKit, in, OffsetSeconds(source, target), out);
 }
 
 bool COskCommDBInternal::UTCTimeToLocalTimeByZoneInfo(CZoneInfo& zone, _NORVSDateTime utc,

@@ -3,8 +3,10 @@
 // zones with the same expectations: the host's zone must not take part.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <list>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -345,6 +347,57 @@ TEST_F(DeviceZones, DestinationTimeAndItsLimits) {
     // Offsets far past any year give a breakdown failure, not an overflow.
     EXPECT_FALSE(db->GetDestStrcTime(At(2026, 1, 1, 0, 0, 0), 0, 9000000000000000000L, out));
     EXPECT_TRUE(capture.Contains("gmtime_r error,calendar time = "));
+}
+
+// Every move, on the quick same-month path or through the calendar, is the
+// C library's: timegm of the fields (rolled over as it rolls them), the
+// offsets' difference added, gmtime_r of the result.
+TEST_F(DeviceZones, DestinationTimeIsTheCalendars) {
+    std::mt19937 random(20261228);
+    const auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const long offsets[] = {0, 1, -1, 59, -60, 330, -330, 1439, -1440, 1441, 10000, -600000};
+    int mismatches = 0;
+    for (int i = 0; i < 40000 && mismatches < 5; ++i) {
+        // Mostly plain fields; now and then a day, hour or minute out of range.
+        _NORVSDateTime in =
+            At(pick(1970, 2100), pick(1, 12), pick(1, 28), pick(0, 23), pick(0, 59), pick(0, 59));
+        switch (pick(0, 7)) {
+            case 0:
+                in.iDay = pick(0, 32);
+                break;
+            case 1:
+                in.iHour = pick(-30, 50);
+                break;
+            case 2:
+                in.iMinute = pick(-100, 100);
+                break;
+            default:
+                break;
+        }
+        const long source = offsets[pick(0, 11)];
+        const long target = offsets[pick(0, 11)];
+        std::tm tm = zone_testing::ToTm(in);
+        const std::time_t t = timegm(&tm);
+        const std::time_t moved = t + (target - source) * 60;
+        _NORVSDateTime want = in;
+        bool want_ok = t >= 0 && moved >= 0;
+        if (want_ok) {
+            std::tm out_tm{};
+            gmtime_r(&moved, &out_tm);
+            want = zone_testing::FromTm(out_tm);
+        }
+        _NORVSDateTime got = At(5, 5, 5, 5, 5, 5);
+        const bool got_ok = db->GetDestStrcTime(in, source, target, got);
+        if (got_ok != want_ok || (got_ok && Text(got) != Text(want))) {
+            ++mismatches;
+            ADD_FAILURE() << Text(in) << " from " << source << " to " << target << ": "
+                          << (got_ok ? Text(got) : "false") << ", want "
+                          << (want_ok ? Text(want) : "false");
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(DeviceZones, DeviceWithoutZone) {

@@ -56,41 +56,6 @@ bool RuleMoment(const CivilYear& year, const _NORVDaylightTimeRule& rule, std::i
     return true;
 }
 
-// RuleMoment through a small per-thread cache: conversions for one zone ask
-// for the same two or three moments again and again. A zone's start and end
-// rules keep apart slots, one per year of four in a row, so that neither
-// evicts the other when both fall in one month. Rules of unknown type are not
-// kept.
-bool CachedRuleMoment(const CivilYear& year, const _NORVDaylightTimeRule& rule, bool end_rule,
-                      std::int64_t& out) {
-    struct Entry {
-        _NORVDaylightTimeRule rule;
-        std::int64_t year = 0;
-        std::int64_t moment = 0;
-        bool valid = false;
-    };
-    static_assert(sizeof(_NORVDaylightTimeRule) == 8 * sizeof(int), "rules compare as bytes");
-    constexpr std::size_t kEntries = 8;
-    thread_local Entry cache[kEntries];
-    const std::size_t slot =
-        static_cast<std::size_t>(static_cast<std::uint64_t>(year.Year()) % 4 * 2) +
-        (end_rule ? 1 : 0);
-    Entry& entry = cache[slot % kEntries];
-    if (entry.valid && entry.year == year.Year() &&
-        std::memcmp(&entry.rule, &rule, sizeof rule) == 0) {
-        out = entry.moment;
-        return true;
-    }
-    if (!RuleMoment(year, rule, out)) {
-        return false;
-    }
-    entry.rule = rule;
-    entry.year = year.Year();
-    entry.moment = out;
-    entry.valid = true;
-    return true;
-}
-
 // The UTC year of an instant, usually the year of the calendar given.
 std::int64_t UtcYear(std::int64_t seconds, const CivilYear& likely) {
     const std::int64_t day = FloorDiv(seconds, kSecondsPerDay);
@@ -139,8 +104,8 @@ struct RangeMoments {
 // decide.
 RangeMoments DaylightRange(const CZoneInfo& zone, const CivilYear& year, bool next) {
     RangeMoments range(year);
-    range.has_start = CachedRuleMoment(year, zone.m_stStartRule, false, range.start);
-    range.has_end = CachedRuleMoment(year, zone.m_stEndRule, true, range.end);
+    range.has_start = RuleMoment(year, zone.m_stStartRule, range.start);
+    range.has_end = RuleMoment(year, zone.m_stEndRule, range.end);
     const bool inside_year = range.has_start && range.has_end
                                  ? range.start <= range.end - std::int64_t{zone.m_nDSTOffset} * 60
                                  : zone.m_stStartRule.iMonth < zone.m_stEndRule.iMonth;
@@ -150,35 +115,71 @@ RangeMoments DaylightRange(const CZoneInfo& zone, const CivilYear& year, bool ne
     if (next) {
         range.end_year = year.Next();
         range.end = 0;
-        range.has_end = CachedRuleMoment(range.end_year, zone.m_stEndRule, true, range.end);
+        range.has_end = RuleMoment(range.end_year, zone.m_stEndRule, range.end);
     } else {
         range.start_year = year.Previous();
         range.start = 0;
-        range.has_start =
-            CachedRuleMoment(range.start_year, zone.m_stStartRule, false, range.start);
+        range.has_start = RuleMoment(range.start_year, zone.m_stStartRule, range.start);
     }
     return range;
 }
 
 // One daylight period in identical-UTC seconds of the zone's standard time:
-// daylight time is in force on [Start(), End()).
-class Period {
-  public:
-    Period(const CZoneInfo& zone, const CivilYear& year, bool next)
-        : range_(DaylightRange(zone, year, next)),
-          // The end rule is a daylight wall clock.
-          end_(range_.end - std::int64_t{zone.m_nDSTOffset} * 60) {}
-
-    std::int64_t Start() const { return range_.start; }
-    std::int64_t End() const { return end_; }
-    bool SpansYearEnd() const {
-        return UtcYear(Start(), range_.start_year) != UtcYear(End(), range_.end_year);
-    }
-
-  private:
-    RangeMoments range_;
-    std::int64_t end_;
+// daylight time is in force on [start, end).
+struct Period {
+    std::int64_t start;
+    std::int64_t end;
+    bool spans_year_end;  // start and end fall in different UTC years
 };
+
+Period MakePeriod(const CZoneInfo& zone, const CivilYear& year, bool next) {
+    const RangeMoments range = DaylightRange(zone, year, next);
+    // The end rule is a daylight wall clock.
+    const std::int64_t end = range.end - std::int64_t{zone.m_nDSTOffset} * 60;
+    return {range.start, end,
+            UtcYear(range.start, range.start_year) != UtcYear(end, range.end_year)};
+}
+
+// One slot of the period cache, keyed by everything its period is made of.
+struct PeriodSlot {
+    _NORVDaylightTimeRule start_rule;
+    _NORVDaylightTimeRule end_rule;
+    std::int64_t year = 0;
+    int dst_offset = 0;
+    bool valid = false;
+    Period period{};
+};
+
+// Out of line, so that a hit needs no stack frame.
+[[gnu::noinline]] const Period& Refill(PeriodSlot& slot, const CZoneInfo& zone,
+                                       const CivilYear& year, bool next) {
+    slot.period = MakePeriod(zone, year, next);
+    slot.start_rule = zone.m_stStartRule;
+    slot.end_rule = zone.m_stEndRule;
+    slot.year = year.Year();
+    slot.dst_offset = zone.m_nDSTOffset;
+    slot.valid = true;
+    return slot.period;
+}
+
+// MakePeriod through a small per-thread cache: conversions for one zone ask
+// for the same two or three periods again and again. One slot per year of
+// four in a row and per choice of next, so next needs no comparing.
+const Period& CachedPeriod(const CZoneInfo& zone, const CivilYear& year, bool next) {
+    static_assert(sizeof(_NORVDaylightTimeRule) == 8 * sizeof(int), "rules compare as bytes");
+    constexpr std::size_t kSlots = 8;
+    thread_local PeriodSlot cache[kSlots];
+    PeriodSlot& slot =
+        cache[(static_cast<std::size_t>(static_cast<std::uint64_t>(year.Year()) % 4 * 2) +
+               (next ? 1 : 0)) %
+              kSlots];
+    if (slot.valid && slot.year == year.Year() && slot.dst_offset == zone.m_nDSTOffset &&
+        std::memcmp(&slot.start_rule, &zone.m_stStartRule, sizeof slot.start_rule) == 0 &&
+        std::memcmp(&slot.end_rule, &zone.m_stEndRule, sizeof slot.end_rule) == 0) {
+        return slot.period;
+    }
+    return Refill(slot, zone, year, next);
+}
 
 }  // namespace
 
@@ -210,12 +211,11 @@ bool CZoneInfo::StandardTimeToLocalTime(const _NORVSDateTime& in, _NORVSDateTime
     }
     const commdb::WallClock at(in);
     const std::int64_t t = at.Seconds();
-    const auto holds = [t](const Period& p) { return p.Start() <= t && t < p.End(); };
-    Period period(*this, at.year, false);
+    const auto holds = [t](const Period& p) { return p.start <= t && t < p.end; };
+    const Period period = CachedPeriod(*this, at.year, false);
     bool in_dst = holds(period);
-    if (!in_dst && period.SpansYearEnd()) {
-        Period next(*this, at.year, true);
-        in_dst = holds(next);
+    if (!in_dst && period.spans_year_end) {
+        in_dst = holds(CachedPeriod(*this, at.year, true));
     }
     return commdb::WriteMoved(in, at, in_dst ? std::int64_t{m_nDSTOffset} * 60 : 0, out);
 }
@@ -233,15 +233,15 @@ bool CZoneInfo::LocalTimeToStandardTime(const _NORVSDateTime& in, _NORVSDateTime
     // repeated hour, at the end for a positive span and at the start for a
     // negative one, is daylight time only when the caller says so.
     const auto reads_as_daylight = [&](const Period& p) {
-        return p.Start() + span <= t && t < p.End() + span &&
-               (in.iIsDst != 0 || (p.Start() <= t && t < p.End()));
+        return p.start + span <= t && t < p.end + span &&
+               (in.iIsDst != 0 || (p.start <= t && t < p.end));
     };
-    Period period(*this, at.year, false);
+    const Period period = CachedPeriod(*this, at.year, false);
     if (reads_as_daylight(period)) {
         return commdb::WriteMoved(in, at, -span, out);
     }
-    Period other = period.SpansYearEnd() ? Period(*this, at.year, true)
-                                         : Period(*this, at.year.Previous(), false);
+    const Period other = period.spans_year_end ? CachedPeriod(*this, at.year, true)
+                                               : CachedPeriod(*this, at.year.Previous(), false);
     if (reads_as_daylight(other)) {
         return commdb::WriteMoved(in, at, -span, out);
     }

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -393,6 +394,63 @@ TEST(ZoneConversion, FailsOnlyWhenTheResultYearDoesNotFit) {
     EXPECT_EQ(out.iYear, INT_MIN);
     EXPECT_TRUE(a.LocalTimeToStandardTime(DateTime(1, 7, 1, 0, 0, 0), out));
     EXPECT_EQ(Text(out), "0001-06-30-23-00-00");
+}
+
+// Zones that differ in one field each, converted in turn on one thread, give
+// what each gives on a thread of its own: nothing a zone's conversions keep
+// between calls is mistaken for another zone's.
+TEST(ZoneConversion, ZonesMetInTurnConvertAsAlone) {
+    std::vector<CZoneInfo> zones = {ZoneA(), ZoneB(), SameMonth(), NegativeDst()};
+    const auto variant = [&](auto change) {
+        CZoneInfo z = ZoneA();
+        change(z);
+        zones.push_back(z);
+    };
+    variant([](CZoneInfo& z) { z.m_nDSTOffset = 30; });
+    variant([](CZoneInfo& z) { z.m_nGMTOffset = 0; });
+    variant([](CZoneInfo& z) { z.m_stStartRule.iHour = 3; });
+    variant([](CZoneInfo& z) { z.m_stStartRule.iWeek = 4; });
+    variant([](CZoneInfo& z) { z.m_stEndRule.iDayOfWeek = 6; });
+    variant([](CZoneInfo& z) { z.m_stEndRule.iMinute = 30; });
+    variant([](CZoneInfo& z) { z.m_stEndRule.iRuleType = 2; });
+    // Every quarter hour of the days around the changes of two years, and
+    // the turn of the year.
+    std::vector<_NORVSDateTime> times;
+    for (const int year : {2026, 2027}) {
+        for (const auto& [month, first_day] : {std::pair{3, 24}, {4, 1}, {10, 23}, {12, 31}}) {
+            for (int day = first_day; day < first_day + 9 && day <= 31; ++day) {
+                for (int minute = 0; minute < 24 * 60; minute += 15) {
+                    times.push_back(
+                        DateTime(year, month, day, minute / 60, minute % 60, 0, minute / 15 % 2));
+                }
+            }
+        }
+    }
+    using Results = std::vector<std::string>;
+    const auto convert = [&](const CZoneInfo& zone, const _NORVSDateTime& in) {
+        _NORVSDateTime local;
+        _NORVSDateTime standard;
+        const bool ok =
+            zone.StandardTimeToLocalTime(in, local) && zone.LocalTimeToStandardTime(in, standard);
+        return ok ? Text(local) + " " + Text(standard) : std::string("failed");
+    };
+    std::vector<Results> alone(zones.size());
+    for (std::size_t z = 0; z < zones.size(); ++z) {
+        std::thread([&] {
+            for (const _NORVSDateTime& in : times) {
+                alone[z].push_back(convert(zones[z], in));
+            }
+        }).join();
+    }
+    int mismatches = 0;
+    for (std::size_t t = 0; t < times.size(); ++t) {
+        for (std::size_t z = 0; z < zones.size(); ++z) {
+            if (convert(zones[z], times[t]) != alone[z][t] && ++mismatches <= 5) {
+                ADD_FAILURE() << "zone " << z << " at " << Text(times[t]);
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(ZoneRuleText, PrintsEachType) {

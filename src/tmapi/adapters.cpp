@@ -83,11 +83,11 @@ std::string COskCommDBInternal::INT2STR(int value) {
 
 int COskCommDBInternal::AdpLinkLRDN2LRObj(int objType, const std::string& fdn, int objID,
                                           std::string& out) {
-    out = fdn;
     if (objType == 1) {
         out = AdpObjID2SubmapID(objID);
         return 0;
     }
+    out = fdn;
     // A rejected FDN is reported, not passed off as a node id.
     return AdpFDN2NodeID(fdn, out);
 }

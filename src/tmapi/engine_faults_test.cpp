@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine_fixture/engine_fixture.h"
+#include "engine_test_access.h"
 #include "log/log_capture.h"
 #include "osk_commdb_engine.h"
 #include "osk_commdb_internal.h"
@@ -311,6 +312,23 @@ TEST_F(EngineFaults, CallersRunWhileTheDatabaseIsDownAndComesBack) {
     EXPECT_GT(calls.load(), kThreads * 10L);
     EXPECT_LE(capture.Count("COskCommDBInternal::InitDatabase>>m_poDbase is invalid!"), 3u);
     EXPECT_LE(capture.Count("ERROR:InitCommonDB failed! m_poDBConnMgr is NULL!"), 3u);
+}
+
+// A caller that read the pool before a start succeeded reports it missing
+// after the recovery lines unless the success keeps the trace spent.
+TEST_F(EngineFaults, ACallThatMissedTheStartIsNotReportedAfterTheRecovery) {
+    Down();
+    COskCommDBInternal* engine = COskCommDBInternal::Instance("Faults", 1);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(engine->GetDBConnMgr(), nullptr);
+    commdb_log::LogCapture capture;
+    CommDBInternalTestAccess::TraceNotInitialised(*engine);
+    const char* const kLine = "ERROR:InitCommonDB failed! m_poDBConnMgr is NULL!";
+    ASSERT_EQ(capture.Count(kLine), 1u);
+    Up();
+    ASSERT_TRUE(COskCommDBInternal::InitCommDB("Faults", 1));
+    CommDBInternalTestAccess::TraceNotInitialised(*engine);
+    EXPECT_EQ(capture.Count(kLine), 1u);
 }
 
 TEST_F(EngineFaults, ModuleNamesAreWrittenWhileOthersReadThem) {

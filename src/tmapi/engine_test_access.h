@@ -4,6 +4,7 @@
 #include "osk_commdb_internal.h"
 
 struct CommDBInternalTestAccess {
+    static void TraceNotInitialised(COskCommDBInternal& e) { e.TraceNotInitialised(); }
     static std::string FiltSql(COskCommDBInternal& e, const std::string& text, bool like) {
         return e.FiltSql(text, like);
     }

@@ -47,14 +47,12 @@ R OutOfMemory() {
 
 // Calls the engine's member with the facade's arguments (by-value parameters
 // are copied on the way). Nothing is thrown through the facade, and a missing
-// engine is never used.
+// engine is never used. For a member that touches no database: the start
+// attempt on the way bounds its own waits, and nothing after it waits.
 template <class Member, class... Args>
-auto Forward(Member member, Args&... args) {
+auto ForwardPure(Member member, Args&... args) {
     using R = decltype((std::declval<COskCommDBInternal&>().*member)(args...));
     try {
-        // A start attempt made on the way narrows this, so that the attempt
-        // and the member's own waits share one bound.
-        rwdb::ScopedDeadline call;
         if (COskCommDBInternal* engine = Engine()) {
             return (engine->*member)(args...);
         }
@@ -62,6 +60,14 @@ auto Forward(Member member, Args&... args) {
         // Only allocations throw this far: the members catch their own.
     }
     return OutOfMemory<R>();
+}
+
+// The same for a member that waits: a start attempt made on the way narrows
+// this scope, so that the attempt and the member's own waits share one bound.
+template <class Member, class... Args>
+auto Forward(Member member, Args&... args) {
+    rwdb::ScopedDeadline call;
+    return ForwardPure(member, args...);
 }
 
 // A static member after the engine's start attempt, whose outcome it does not
@@ -901,28 +907,28 @@ int COskCommDBEngine::GetZoneInfo(const std::list<unsigned int>& devIDs,
 }
 
 long COskCommDBEngine::GetSecondValueBetweenTimeZone(long from, long to) {
-    return Forward(COMMDB_MEMBER(GetSecondValueBetweenTimeZone, long(long, long)), from, to);
+    return ForwardPure(COMMDB_MEMBER(GetSecondValueBetweenTimeZone, long(long, long)), from, to);
 }
 
 bool COskCommDBEngine::GetDestStrcTime(const _NORVSDateTime& in, long source, long target,
                                        _NORVSDateTime& out) {
-    return Forward(
+    return ForwardPure(
         COMMDB_MEMBER(GetDestStrcTime, bool(const _NORVSDateTime&, long, long, _NORVSDateTime&)),
         in, source, target, out);
 }
 
 bool COskCommDBEngine::UTCTimeToLocalTimeByZoneInfo(CZoneInfo& zone, _NORVSDateTime utc,
                                                     _NORVSDateTime& local) {
-    return Forward(COMMDB_MEMBER(UTCTimeToLocalTimeByZoneInfo,
-                                 bool(CZoneInfo&, _NORVSDateTime, _NORVSDateTime&)),
-                   zone, utc, local);
+    return ForwardPure(COMMDB_MEMBER(UTCTimeToLocalTimeByZoneInfo,
+                                     bool(CZoneInfo&, _NORVSDateTime, _NORVSDateTime&)),
+                       zone, utc, local);
 }
 
 bool COskCommDBEngine::LocalTimeToUTCTimeByZoneInfo(CZoneInfo& zone, _NORVSDateTime local,
                                                     _NORVSDateTime& utc) {
-    return Forward(COMMDB_MEMBER(LocalTimeToUTCTimeByZoneInfo,
-                                 bool(CZoneInfo&, _NORVSDateTime, _NORVSDateTime&)),
-                   zone, local, utc);
+    return ForwardPure(COMMDB_MEMBER(LocalTimeToUTCTimeByZoneInfo,
+                                     bool(CZoneInfo&, _NORVSDateTime, _NORVSDateTime&)),
+                       zone, local, utc);
 }
 
 bool COskCommDBEngine::UTCTimeToLocalTimeByDevID(unsigned int devID, _NORVSDateTime utc,

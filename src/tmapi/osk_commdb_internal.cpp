@@ -161,13 +161,18 @@ COskCommDBInternal* COskCommDBInternal::Create(const std::string& module, bool& 
 
 void COskCommDBInternal::StartAttempt(const char* ok_trace, const char* error_trace) {
     commdb::StartLines lines;
-    Trace(InitEnv(10) ? ok_trace : error_trace);
+    const bool started = InitEnv(10);
+    Trace(started ? ok_trace : error_trace);
     std::string key = lines.Key();
     if (key == m_strLastStartLines) {
         return;
     }
     m_strLastStartLines = std::move(key);
-    m_bNotInitialisedTraced.store(false, std::memory_order_relaxed);
+    if (!started) {
+        // A call that read the pool before a start succeeded must not report
+        // it missing after the recovery lines.
+        m_bNotInitialisedTraced.store(false, std::memory_order_relaxed);
+    }
     lines.WriteAll();
 }
 

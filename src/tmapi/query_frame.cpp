@@ -127,26 +127,6 @@ std::size_t BulkRows::Fetch() {
     return reader_();
 }
 
-int BulkRows::Int(std::size_t column, std::size_t row) const {
-    const RWDBTBuffer<int>& buffer = *ints_[slot_[column]];
-    return buffer.isNull(row) ? 0 : buffer[row];
-}
-
-bool BulkRows::IsNull(std::size_t column, std::size_t row) const {
-    return kinds_[column] == Column::kInt ? ints_[slot_[column]]->isNull(row)
-                                          : texts_[slot_[column]]->isNull(row);
-}
-
-std::string BulkRows::Text(std::size_t column, std::size_t row) const {
-    return TextRef(column, row);
-}
-
-const std::string& BulkRows::TextRef(std::size_t column, std::size_t row) const {
-    static const std::string kNull;
-    const RWDBTBuffer<RWCString>& buffer = *texts_[slot_[column]];
-    return buffer.isNull(row) ? kNull : buffer[row].std();
-}
-
 }  // namespace commdb
 
 bool CommDBFrame::Ready() const {

@@ -136,13 +136,24 @@ class BulkRows {
     BulkRows& operator=(const BulkRows&) = delete;
     // Rows in the next fetch; 0 at the end or after a failed fetch (see Failed).
     std::size_t Fetch();
+    // Inline: row fills call these for every value.
     // A NULL int reads as 0.
-    int Int(std::size_t column, std::size_t row) const;
-    bool IsNull(std::size_t column, std::size_t row) const;
+    int Int(std::size_t column, std::size_t row) const {
+        const RWDBTBuffer<int>& buffer = *ints_[slot_[column]];
+        return buffer.isNull(row) ? 0 : buffer[row];
+    }
+    bool IsNull(std::size_t column, std::size_t row) const {
+        return kinds_[column] == Column::kInt ? ints_[slot_[column]]->isNull(row)
+                                              : texts_[slot_[column]]->isNull(row);
+    }
     // A NULL text reads as "".
-    std::string Text(std::size_t column, std::size_t row) const;
+    std::string Text(std::size_t column, std::size_t row) const { return TextRef(column, row); }
     // The same without a copy: the fetch buffer's text, valid until the next Fetch.
-    const std::string& TextRef(std::size_t column, std::size_t row) const;
+    const std::string& TextRef(std::size_t column, std::size_t row) const {
+        static const std::string kNull;
+        const RWDBTBuffer<RWCString>& buffer = *texts_[slot_[column]];
+        return buffer.isNull(row) ? kNull : buffer[row].std();
+    }
     bool Failed() const { return !reader_.status().isValid(); }
     // Hands every row of every fetch to row(rows, i); false when the reader
     // is invalid or a fetch failed, also after some rows.
