@@ -4,15 +4,17 @@
 //    equivalent POSIX TZ (timegm + localtime_r from UTC fields to local
 //    fields; mktime + gmtime_r back), inputs spread over a year;
 //  - GetZoneInfo for 10 000 devices against the raw driver running the same
-//    statements (temporary table filled the backend's way, the join, the rows
-//    read, the drop), on SQLite and (when COMMDB_TEST_PG_* is set)
-//    PostgreSQL, with tbl_ne indexed on dn.
+//    statements (temporary table filled the backend's way with the FDNs made
+//    from the ids, the join, the rows kept by device id, the drop), on SQLite
+//    and (when COMMDB_TEST_PG_* is set) PostgreSQL, with tbl_ne indexed on
+//    dn; PostgreSQL's rows streamed as the kit streams them, and whole.
 #include <benchmark/benchmark.h>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <list>
 #include <map>
@@ -121,15 +123,19 @@ void BM_GetZoneInfo_Facade(benchmark::State& state, const std::string& backend) 
     state.SetItemsProcessed(state.iterations() * kDevices);
 }
 
-using Rows = std::vector<std::pair<std::string, std::string>>;
+// What the raw sides keep of the rows, as the facade does: each zone text
+// under the device id its dn names.
+using Rows = std::map<unsigned int, std::string>;
+
+void KeepRow(Rows& rows, const char* dn, const char* zone) {
+    rows.emplace(static_cast<unsigned int>(std::strtoul(std::strchr(dn, '=') + 1, nullptr, 10)),
+                 zone);
+}
 
 void BM_GetZoneInfo_RawSqlite(benchmark::State& state) {
     IndexNe("sqlite");
     sqlite3* raw = commdb::bench::RawSqlite(Backend("sqlite"));
-    std::vector<std::string> fdns;
-    for (int id = 1; id <= kDevices; ++id) {
-        fdns.push_back(Fdn(id));
-    }
+    const std::list<unsigned int> ids = AllIds();
     const std::string drop = Sql(kDropTemp, Dialect::kSqlite);
     const std::string create = Sql(kCreateTemp, Dialect::kSqlite);
     const std::string insert = Sql("insert into #tmpDevID values (?)", Dialect::kSqlite);
@@ -140,7 +146,9 @@ void BM_GetZoneInfo_RawSqlite(benchmark::State& state) {
         sqlite3_exec(raw, "begin", nullptr, nullptr, nullptr);
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(raw, insert.c_str(), -1, &stmt, nullptr);
-        for (const std::string& fdn : fdns) {
+        for (const unsigned int id : ids) {
+            // The FDN made from the id, as the facade makes it.
+            const std::string fdn = Fdn(static_cast<int>(id));
             sqlite3_bind_text(stmt, 1, fdn.data(), static_cast<int>(fdn.size()), SQLITE_STATIC);
             sqlite3_step(stmt);
             sqlite3_reset(stmt);
@@ -152,8 +160,8 @@ void BM_GetZoneInfo_RawSqlite(benchmark::State& state) {
         Rows rows;
         sqlite3_prepare_v2(raw, select.c_str(), -1, &stmt, nullptr);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
-                              reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+            KeepRow(rows, reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
         }
         sqlite3_finalize(stmt);
         sqlite3_exec(raw, drop.c_str(), nullptr, nullptr, nullptr);
@@ -167,17 +175,17 @@ void BM_GetZoneInfo_RawSqlite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kDevices);
 }
 
-void BM_GetZoneInfo_RawPostgres(benchmark::State& state) {
+// `streamed`: the rows in single-row mode, as the kit reads them; else the
+// whole result at once, the bound of what streaming costs.
+void BM_GetZoneInfo_RawPostgres(benchmark::State& state, bool streamed) {
     if (!HavePostgres()) {
         state.SkipWithError("no PostgreSQL");
         return;
     }
     IndexNe("postgresql");
     PGconn* raw = commdb::bench::RawPostgres(Backend("postgresql"));
+    const std::list<unsigned int> ids = AllIds();
     std::string copy_data;
-    for (int id = 1; id <= kDevices; ++id) {
-        copy_data += Fdn(id) + "\n";
-    }
     const std::string drop = Sql(kDropTemp, Dialect::kPostgres);
     const std::string create = Sql(kCreateTemp, Dialect::kPostgres);
     const std::string copy =
@@ -186,6 +194,11 @@ void BM_GetZoneInfo_RawPostgres(benchmark::State& state) {
     for (auto _ : state) {
         PQclear(PQexec(raw, drop.c_str()));
         PQclear(PQexec(raw, create.c_str()));
+        copy_data.clear();
+        for (const unsigned int id : ids) {
+            copy_data += Fdn(static_cast<int>(id));  // as the facade makes it
+            copy_data += '\n';
+        }
         PQclear(PQexec(raw, copy.c_str()));
         PQputCopyData(raw, copy_data.data(), static_cast<int>(copy_data.size()));
         PQputCopyEnd(raw, nullptr);
@@ -193,12 +206,23 @@ void BM_GetZoneInfo_RawPostgres(benchmark::State& state) {
         commdb::bench::AnalyzeAsTheKit(
             raw, rwdb::TranslateTableName("#tmpDevID", Dialect::kPostgres), kDevices);
         Rows rows;
-        PGresult* result =
-            PQexecParams(raw, select.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-        for (int row = 0; row < PQntuples(result); ++row) {
-            rows.emplace_back(PQgetvalue(result, row, 0), PQgetvalue(result, row, 1));
+        if (streamed) {
+            PQsendQueryParams(raw, select.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+            PQsetSingleRowMode(raw);
+            while (PGresult* result = PQgetResult(raw)) {
+                if (PQresultStatus(result) == PGRES_SINGLE_TUPLE) {
+                    KeepRow(rows, PQgetvalue(result, 0, 0), PQgetvalue(result, 0, 1));
+                }
+                PQclear(result);
+            }
+        } else {
+            PGresult* result =
+                PQexecParams(raw, select.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+            for (int row = 0; row < PQntuples(result); ++row) {
+                KeepRow(rows, PQgetvalue(result, row, 0), PQgetvalue(result, row, 1));
+            }
+            PQclear(result);
         }
-        PQclear(result);
         PQclear(PQexec(raw, drop.c_str()));
         if (rows.size() != kDevices) {
             state.SkipWithError("raw read failed");
@@ -215,7 +239,8 @@ BENCHMARK_CAPTURE(BM_GetZoneInfo_Facade, sqlite, std::string("sqlite"))
 BENCHMARK(BM_GetZoneInfo_RawSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GetZoneInfo_Facade, postgresql, std::string("postgresql"))
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GetZoneInfo_RawPostgres)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GetZoneInfo_RawPostgres, streamed, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GetZoneInfo_RawPostgres, whole_result, false)->Unit(benchmark::kMillisecond);
 
 // ---- the conversions
 

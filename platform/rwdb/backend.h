@@ -21,6 +21,45 @@ struct BulkColumn {
     const RWDBTBuffer<RWCString>* texts = nullptr;
 };
 
+// Narrowing as two's-complement wrap-around (a stored -1 read into unsigned
+// int gives 4294967295).
+template <class T>
+T Wrap(int64_t value) {
+    return static_cast<T>(static_cast<uint64_t>(value));
+}
+
+// Where a bulk fetch puts one column: exactly one of the two is set.
+struct FetchColumn {
+    RWDBTBuffer<int>* ints = nullptr;
+    RWDBTBuffer<RWCString>* texts = nullptr;
+};
+
+// The bulk fetch's loop, once for every cursor: up to `capacity` rows, each
+// taken by next(), into entries 0.. of `columns` (column c from
+// values.Integer or values.Text, NULL flags set). The number of rows read.
+template <class Next, class Values>
+size_t FillRows(const std::vector<FetchColumn>& columns, size_t capacity, Next&& next,
+                const Values& values) {
+    size_t count = 0;
+    while (count < capacity && next()) {
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const FetchColumn& column = columns[c];
+            bool present = false;
+            if (column.ints != nullptr) {
+                int64_t value = 0;
+                present = values.Integer(c, value);
+                (*column.ints)[count] = Wrap<int>(value);
+                present ? column.ints->unsetNull(count) : column.ints->setNull(count);
+            } else {
+                present = values.Text(c, (*column.texts)[count].std());
+                present ? column.texts->unsetNull(count) : column.texts->setNull(count);
+            }
+        }
+        ++count;
+    }
+    return count;
+}
+
 // The rows of one statement, streamed. Used by one thread at a time; the
 // backend connection that made it outlives it.
 class Cursor {
@@ -36,6 +75,14 @@ class Cursor {
     // bulk read's inner loop.
     virtual bool Integer(size_t column, int64_t& value) const = 0;
     virtual bool Text(size_t column, std::string& out) const = 0;
+    // A bulk fetch: the next rows into `columns` (at least as many columns
+    // as there are buffers), up to `capacity` of them, under one bound (a
+    // backend may read the clock once for them all). Fewer than `capacity`
+    // at the end of the stream or on a failure, which status() then holds.
+    virtual size_t Fill(const std::vector<FetchColumn>& columns, size_t capacity) {
+        return FillRows(
+            columns, capacity, [this] { return Next(); }, *this);
+    }
     // Ends the stream early (the backend may have to discard or cancel the
     // rest); Next() then gives false. Safe to call more than once.
     virtual void Close() = 0;
@@ -137,12 +184,5 @@ bool StrictInt32(const char* text, size_t length, int32_t& value);
 // Overwrites a secret in place (so it does not linger in freed memory) and
 // empties it.
 void Wipe(std::string& secret);
-
-// Narrowing as two's-complement wrap-around (a stored -1 read into unsigned
-// int gives 4294967295).
-template <class T>
-T Wrap(int64_t value) {
-    return static_cast<T>(static_cast<uint64_t>(value));
-}
 
 }  // namespace rwdb::detail

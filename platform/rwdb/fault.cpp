@@ -65,6 +65,9 @@ bool TakeStatementFault() {
 bool TakeFetchFault() {
     return TakeNth(g_fetch_countdown);
 }
+bool FetchFaultArmed() {
+    return g_fetch_countdown.load(std::memory_order_relaxed) > 0;
+}
 bool TakeThrowFault() {
     return TakeNth(g_throw_countdown);
 }

@@ -8,6 +8,8 @@ bool BulkInsertFails();
 // True once, for the armed nth call.
 bool TakeStatementFault();
 bool TakeFetchFault();
+// Whether a fetch fault is armed (TakeFetchFault may give true).
+bool FetchFaultArmed();
 bool TakeThrowFault();
 // What the armed throw throws: std::bad_alloc or std::runtime_error.
 bool ThrowFaultIsOutOfMemory();

@@ -6,7 +6,6 @@
 #include <new>
 #include <set>
 #include <stdexcept>
-#include <variant>
 
 #include "backend.h"
 #include "fault_hooks.h"
@@ -150,6 +149,24 @@ struct ResultState {
         }
         Finish(cursor->status());
         return false;
+    }
+
+    // Up to `capacity` rows into `columns`; fewer at the end of the stream
+    // or on a failure. Row by row while a fetch fault is armed, so that it
+    // lands on its row.
+    size_t Fill(const std::vector<FetchColumn>& columns, size_t capacity) {
+        if (!cursor || ended) {
+            return 0;
+        }
+        if (fault::detail::FetchFaultArmed()) {
+            return FillRows(
+                columns, capacity, [this] { return Advance(); }, *cursor);
+        }
+        const size_t count = cursor->Fill(columns, capacity);
+        if (count < capacity) {
+            Finish(cursor->status());
+        }
+        return count;
     }
 
     // Called when a later statement takes the session.
@@ -365,6 +382,7 @@ struct ReaderState {
     std::shared_ptr<ResultState> rows;
     RWDBStatus status;  // misuse of this reader (reading past the last column)
     size_t column = 0;
+    size_t columns = 0;  // of the current row
     bool on_row = false;
 
     // The current row's next column, or false (and an error) when there is none.
@@ -376,9 +394,8 @@ struct ReaderState {
             status = Usage("no current row: call the reader before reading columns");
             return false;
         }
-        if (column >= rows->cursor->ColumnCount()) {
-            status = Usage("read past the last column (" +
-                           std::to_string(rows->cursor->ColumnCount()) + " columns)");
+        if (column >= columns) {
+            status = Usage("read past the last column (" + std::to_string(columns) + " columns)");
             return false;
         }
         column_out = column++;
@@ -413,7 +430,7 @@ struct BulkReaderState {
     }
 
     std::shared_ptr<ResultState> rows;
-    std::vector<std::variant<RWDBTBuffer<int>*, RWDBTBuffer<RWCString>*>> buffers;
+    std::vector<FetchColumn> buffers;
     RWDBStatus status;
 
     bool valid() const { return rows->ReadStatus().isValid() && status.isValid(); }
@@ -427,31 +444,16 @@ struct BulkReaderState {
             return 0;
         }
         size_t capacity = SIZE_MAX;
-        for (const auto& buffer : buffers) {
-            std::visit([&](auto* b) { capacity = std::min(capacity, b->entries()); }, buffer);
+        for (const FetchColumn& buffer : buffers) {
+            capacity =
+                std::min(capacity, buffer.ints ? buffer.ints->entries() : buffer.texts->entries());
         }
         if (rows->cursor && buffers.size() > rows->cursor->ColumnCount()) {
             status = Usage("bulk reader: " + std::to_string(buffers.size()) + " buffers bound to " +
                            std::to_string(rows->cursor->ColumnCount()) + " columns");
             return 0;
         }
-        size_t count = 0;
-        while (count < capacity && rows->Advance()) {
-            const Cursor& cursor = *rows->cursor;
-            for (size_t c = 0; c < buffers.size(); ++c) {
-                if (auto* const* ints = std::get_if<RWDBTBuffer<int>*>(&buffers[c])) {
-                    int64_t value = 0;
-                    const bool present = cursor.Integer(c, value);
-                    (**ints)[count] = Wrap<int>(value);
-                    present ? (*ints)->unsetNull(count) : (*ints)->setNull(count);
-                } else {
-                    RWDBTBuffer<RWCString>& texts = *std::get<RWDBTBuffer<RWCString>*>(buffers[c]);
-                    const bool present = cursor.Text(c, texts[count].std());
-                    present ? texts.unsetNull(count) : texts.setNull(count);
-                }
-            }
-            ++count;
-        }
+        const size_t count = rows->Fill(buffers, capacity);
         // A failure anywhere in the stream is never a short, valid end.
         return rows->ReadStatus().isValid() ? count : 0;
     }
@@ -729,6 +731,9 @@ void* RWDBReader::operator()() {
     }
     state_->column = 0;
     state_->on_row = state_->rows->Advance();
+    if (state_->on_row) {
+        state_->columns = state_->rows->cursor->ColumnCount();
+    }
     return state_->on_row ? state_.get() : nullptr;
 }
 
@@ -763,13 +768,13 @@ RWDBBulkReader::RWDBBulkReader(std::shared_ptr<BulkReaderState> state) : state_(
 
 RWDBBulkReader& RWDBBulkReader::operator<<(RWDBTBuffer<int>& buffer) {
     if (state_) {
-        state_->buffers.emplace_back(&buffer);
+        state_->buffers.push_back(rwdb::detail::FetchColumn{&buffer, nullptr});
     }
     return *this;
 }
 RWDBBulkReader& RWDBBulkReader::operator<<(RWDBTBuffer<RWCString>& buffer) {
     if (state_) {
-        state_->buffers.emplace_back(&buffer);
+        state_->buffers.push_back(rwdb::detail::FetchColumn{nullptr, &buffer});
     }
     return *this;
 }

@@ -766,8 +766,9 @@ TEST_F(RwdbTest, BulkInsertGivesLongTempTablesStatistics) {
 }
 
 TEST_F(RwdbTest, BulkInsertKeepsAwkwardTextIntact) {
-    const std::vector<std::string> texts = {
-        "tab\there", "new\nline", "back\\slash", "\\N", "it's", "\"dq\"", "cr\rx", "", "\xC3\xA9"};
+    const std::vector<std::string> texts = {"tab\there", "new\nline", "back\\slash", "\\N",
+                                            "it's",      "\"dq\"",    "cr\rx",       "",
+                                            "\xC3\xA9",  "\tlead",    "trail\n",     "\\\t\r\n\\"};
     Run("create table #a(k int, v varchar(20))");
     RWDBTBuffer<int> keys(texts.size());
     RWDBTBuffer<RWCString> values(texts.size());
@@ -1290,6 +1291,48 @@ TEST_F(RwdbTest, ConnectionDeadlineEndsAStatementWithoutATimeout) {
     ASSERT_TRUE(again());
     again >> four;
     EXPECT_EQ(four, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// Each bulk fetch has the query timeout to itself: a caller that takes its
+// time between fetches never times out a later one, and a fetch that waits
+// longer than the timeout fails as one, not as a short end.
+TEST_F(RwdbTest, EachBulkFetchHasTheQueryTimeoutToItself) {
+    constexpr size_t kRows = 6000;  // enough steps per fetch for SQLite to look at its clock
+    FillNumbers(kRows);
+    conn_.SetQueryTimeout(milliseconds(300));
+    RWDBBulkReader reader = conn_.executeSql("select id from #n").table().bulkReader(conn_);
+    RWDBTBuffer<int> ids(kRows / 3);
+    reader << ids;
+    size_t rows = 0;
+    while (const size_t n = reader()) {
+        rows += n;
+        std::this_thread::sleep_for(milliseconds(400));
+    }
+    EXPECT_EQ(rows, kRows);
+    EXPECT_TRUE(reader.status().isValid()) << reader.status().message();
+
+    // Rows at once, then one that takes seconds (PostgreSQL sends its rows
+    // in blocks, so enough of them that the first ones arrive).
+    const std::string slow =
+        postgres() ? "select case when g < 2000 then repeat('x', 100) else pg_sleep(5)::text end "
+                     "from generate_series(1, 2000) g"
+                   : "with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+                     "2000000000) select i from n where i < 2000 or i % 200000000 = 0";
+    RWDBBulkReader stalled = conn_.executeSql(slow).table().bulkReader(conn_);
+    RWDBTBuffer<RWCString> values(kFetch * 20);
+    stalled << values;
+    const auto start = Clock::now();
+    EXPECT_EQ(stalled(), 0u);
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(stalled.status().errorCode(), RWDBStatus::kNotConnected)
+        << stalled.status().message();
+    EXPECT_NE(stalled.status().message().find("timed out"), std::string::npos)
+        << stalled.status().message();
+    EXPECT_LT(took, milliseconds(2500));
 }
 
 }  // namespace

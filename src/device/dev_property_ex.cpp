@@ -95,7 +95,14 @@ int COskCommDBInternal::GetDevPropertyEx(const std::list<unsigned int>& ids,
                         if (DeviceFDN(*this, frame, "GetDevPropertyEx", work.ulDevID, fdn)) {
                             iid_by_fdn[fdn] = iid;
                         }
-                        records.emplace(iid, work);
+                        // Built in place: a copy of the whole record costs more
+                        // than the row.
+                        const auto [it, added] = records.try_emplace(iid);
+                        if (added) {
+                            it->second.ulDevID = work.ulDevID;
+                            it->second.usDevTypeID = work.usDevTypeID;
+                            it->second.strDevName = work.strDevName;
+                        }
                     }) < 0) {
                 return static_cast<int>(DBRC_FAILURE);
             }
@@ -150,14 +157,11 @@ int COskCommDBInternal::GetDevPropertyEx(const std::list<unsigned int>& ids,
                 "maintainer, createtime from " +
                 GetFullName("tbl_locationinfo") + " where dn  in ( select dn from " +
                 fdn_table.std() + " )";
+            std::string dn;
+            std::string maintainer;
             if (frame.ReadRows(
                     conn, location_sql, ExFailed(), COMMDB_HERE, [&](RWDBReader& reader) {
-                        std::string dn;
-                        stDevPropertyEx row;
-                        std::string maintainer;
-                        reader >> dn >> row.strCountry >> row.strProvince >> row.strCity >>
-                            row.strOffice >> row.strVendor >> row.strVendorPhone >>
-                            row.strAddress >> maintainer >> row.strCreateTime;
+                        reader >> dn;
                         const auto by_fdn = iid_by_fdn.find(dn);
                         if (by_fdn == iid_by_fdn.end()) {
                             return;
@@ -166,15 +170,11 @@ int COskCommDBInternal::GetDevPropertyEx(const std::list<unsigned int>& ids,
                         if (it == records.end()) {
                             return;
                         }
+                        // The row's values straight into the record they belong to.
                         stDevPropertyEx& record = it->second;
-                        record.strOffice = row.strOffice;
-                        record.strCountry = row.strCountry;
-                        record.strProvince = row.strProvince;
-                        record.strCity = row.strCity;
-                        record.strAddress = row.strAddress;
-                        record.strVendor = row.strVendor;
-                        record.strVendorPhone = row.strVendorPhone;
-                        record.strCreateTime = row.strCreateTime;
+                        reader >> record.strCountry >> record.strProvince >> record.strCity >>
+                            record.strOffice >> record.strVendor >> record.strVendorPhone >>
+                            record.strAddress >> maintainer >> record.strCreateTime;
                         AppendMaintainers(maintainer, maintainers, record.lstMaintainInfo);
                     }) < 0) {
                 return static_cast<int>(DBRC_FAILURE);

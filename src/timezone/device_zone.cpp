@@ -1,12 +1,15 @@
 // Device zones from tbl_ne and date-times moved between UTC and a zone's
 // local time. All calendar work is the 64-bit civil-time core: no mktime,
 // and the host's zone never takes part.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "corba/string_manager.h"
 #include "osk_commdb_internal.h"
@@ -113,10 +116,13 @@ int COskCommDBInternal::GetZoneInfo(const std::list<unsigned int>& devIDs,
         }
         // Devices share a handful of zone texts: each is read once per call.
         std::unordered_map<std::string, CZoneInfo> read_texts;
-        return frame.ReadRows(
+        RWCString dn;  // the rows' buffers, reused
+        RWCString text;
+        // The rows in arrival order, put into zones in id order afterwards:
+        // inserting ids in the server's order walks the whole tree for each.
+        std::vector<std::pair<unsigned int, const CZoneInfo*>> found;
+        const int rows = frame.ReadRows(
             conn, sql, "GetZoneInfo() failure!", COMMDB_HERE, [&](RWDBReader& reader) {
-                RWCString dn;
-                RWCString text;
                 reader >> dn >> text;
                 unsigned int id = 0;
                 if (AdpFDN2DevID(dn.std(), id) != 0) {
@@ -124,12 +130,24 @@ int COskCommDBInternal::GetZoneInfo(const std::list<unsigned int>& devIDs,
                                          dn.data());
                     return;
                 }
-                auto [known, added] = read_texts.try_emplace(text.data());
-                if (added) {
-                    known->second = commdb::ReadZoneString(m_objDebugKit, text.data());
+                // Looked up without a copy of the text; texts that differ only
+                // after a NUL read as one zone under either key.
+                auto known = read_texts.find(text.std());
+                if (known == read_texts.end()) {
+                    known =
+                        read_texts
+                            .emplace(text.std(), commdb::ReadZoneString(m_objDebugKit, text.data()))
+                            .first;
                 }
-                zones.emplace(id, known->second);
+                found.emplace_back(id, &known->second);
             });
+        // Stable, so that the first row of an id still wins.
+        std::stable_sort(found.begin(), found.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [id, zone] : found) {
+            zones.emplace_hint(zones.end(), id, *zone);
+        }
+        return rows;
     });
 }
 

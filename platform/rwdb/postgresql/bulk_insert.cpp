@@ -13,25 +13,33 @@ constexpr size_t kChunkBytes = 256 * 1024;
 // The smallest fill of a temp table that is analysed after its COPY.
 constexpr size_t kAnalyzeRows = 5000;
 
+// COPY's text-format escape of c, or null when c goes as it is.
+const char* Escape(char c) {
+    switch (c) {
+        case '\\':
+            return "\\\\";
+        case '\n':
+            return "\\n";
+        case '\r':
+            return "\\r";
+        case '\t':
+            return "\\t";
+        default:
+            return nullptr;
+    }
+}
+
+// The runs between escapes go in whole: most texts have none.
 void AppendEscaped(std::string& out, const std::string& text) {
-    for (const char c : text) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                out += c;
+    size_t plain = 0;  // text[plain, i) is not yet in out
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (const char* escape = Escape(text[i])) {
+            out.append(text, plain, i - plain);
+            out += escape;
+            plain = i + 1;
         }
     }
+    out.append(text, plain, std::string::npos);
 }
 
 void AppendRow(std::string& out, const std::vector<detail::BulkColumn>& columns, size_t row) {

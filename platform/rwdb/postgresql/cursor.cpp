@@ -12,7 +12,7 @@ constexpr int kDrainBeforeCancel = 256;
 // How long the server is given to take a cancel request.
 constexpr std::chrono::seconds kCancelWait{1};
 
-class PostgresCursor : public detail::Cursor {
+class PostgresCursor final : public detail::Cursor {
   public:
     // `first` is the statement's first result: one row, or the end.
     PostgresCursor(PostgresConnection& connection, ResultHandle first)
@@ -67,6 +67,12 @@ class PostgresCursor : public detail::Cursor {
         }
         Finish();
         return false;
+    }
+
+    // The values read without a virtual call each.
+    size_t Fill(const std::vector<detail::FetchColumn>& columns, size_t capacity) override {
+        return detail::FillRows(
+            columns, capacity, [this] { return Next(); }, *this);
     }
 
     size_t ColumnCount() const override { return columns_; }

@@ -12,7 +12,7 @@
 namespace rwdb::sqlite {
 namespace {
 
-class SqliteCursor : public detail::Cursor {
+class SqliteCursor final : public detail::Cursor {
   public:
     // `stmt` has been stepped once; `has_row` tells whether that gave a row.
     // `kept` is the text the statement is kept under once the stream ends
@@ -30,24 +30,20 @@ class SqliteCursor : public detail::Cursor {
     ~SqliteCursor() override { End(); }
 
     bool Next() override {
-        if (pending_) {
-            pending_ = false;
-            return true;
+        if (!pending_ && stmt_) {
+            connection_.Arm();
         }
-        if (!stmt_) {
-            return false;
+        return Step();
+    }
+
+    // One bound for the whole fetch, and the values read without a virtual
+    // call each.
+    size_t Fill(const std::vector<detail::FetchColumn>& columns, size_t capacity) override {
+        if (stmt_) {
+            connection_.Arm();
         }
-        connection_.Arm();
-        const int rc = sqlite3_step(stmt_.get());
-        if (rc == SQLITE_ROW) {
-            return true;
-        }
-        if (rc != SQLITE_DONE) {
-            status_ = connection_.Fail("fetch");
-            kept_.clear();
-        }
-        End();
-        return false;
+        return detail::FillRows(
+            columns, capacity, [this] { return Step(); }, *this);
     }
 
     size_t ColumnCount() const override { return columns_; }
@@ -91,6 +87,27 @@ class SqliteCursor : public detail::Cursor {
     }
 
   private:
+    // Next() within the bound already armed.
+    bool Step() {
+        if (pending_) {
+            pending_ = false;
+            return true;
+        }
+        if (!stmt_) {
+            return false;
+        }
+        const int rc = sqlite3_step(stmt_.get());
+        if (rc == SQLITE_ROW) {
+            return true;
+        }
+        if (rc != SQLITE_DONE) {
+            status_ = connection_.Fail("fetch");
+            kept_.clear();
+        }
+        End();
+        return false;
+    }
+
     sqlite3_value* Value(size_t column) const {
         return sqlite3_column_value(stmt_.get(), static_cast<int>(column));
     }

@@ -238,7 +238,9 @@ class RWDBConnection {
     // (0, the default: no bound; it survives Reconnect). PostgreSQL: a
     // statement still running then is cancelled on the server, the call
     // fails with kNotConnected and the connection is broken (IsAlive false)
-    // until Reconnect. SQLite: the statement is interrupted the same way.
+    // until Reconnect; each wait for the server's rows has the whole bound.
+    // SQLite: the statement is interrupted the same way; a fetch (a reader's
+    // row, or the rows of one bulk reader call) has the bound as a whole.
     void SetQueryTimeout(std::chrono::milliseconds timeout);
     // Bounds everything this connection does until the next call (max(): no
     // bound), on top of the query timeout: Reconnect, RestoreSession,
