@@ -233,11 +233,13 @@ TEST_F(EngineFaults, FirstStartAgainstAHungDatabaseIsBoundedAndOthersFailAtOnce)
     Resume();
     const auto resumed = Clock::now();
     std::string name;
+    // The first call after the outage makes a new start attempt, which has
+    // the call's bound like any other.
     while (COskCommDBEngine::Instance("Faults")->GetDevName(7, name) != 1 &&
-           Clock::now() - resumed < std::chrono::seconds(1)) {
+           Clock::now() - resumed < kBound) {
     }
     EXPECT_EQ(name, "core-rtr-7");
-    EXPECT_LT(Ms(Clock::now() - resumed), 1000);
+    EXPECT_LT(Ms(Clock::now() - resumed), Ms(kBound));
 }
 
 // The database stops answering while many threads use the pool: no call waits
