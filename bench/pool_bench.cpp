@@ -1,9 +1,8 @@
 // The pool under more threads than connections, on PostgreSQL: 32 threads
 // share a pool of 1 and of 3 for a fixed time, each call a device lookup.
-// Reported: calls/s, p99 and max lease wait, failed leases, the spread of
-// calls per thread (max/min) and the process's CPU time per call, against raw
-// libpq connections shared the same way through a plain mutex-and-condition
-// free list. Then recovery: 8 threads
+// Reported: calls/s, p99 and max lease wait, failed leases and the spread of
+// calls per thread (max/min), against raw libpq connections shared the same
+// way through a plain mutex-and-condition free list. Then recovery: 8 threads
 // call the facade while the server restarts (COMMDB_BENCH_PG_RESTART, a
 // command that restarts the test cluster and returns once it accepts again;
 // without it the server is cut off and restored by a loopback relay), and the
@@ -16,7 +15,6 @@
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -95,7 +93,6 @@ struct Tally {
     std::vector<std::vector<double>> waits_us = std::vector<std::vector<double>>(kThreads);
     std::atomic<long> failed{0};
     double seconds = 0;
-    double cpu_seconds = 0;  // the whole process's, user and system
 
     void Report(benchmark::State& state) {
         std::vector<double> all;
@@ -117,19 +114,8 @@ struct Tally {
         state.counters["failed"] = static_cast<double>(failed.load());
         state.counters["spread"] =
             *low > 0 ? static_cast<double>(*high) / static_cast<double>(*low) : 1e9;
-        state.counters["cpu_us_per_call"] =
-            total > 0 ? cpu_seconds * 1e6 / static_cast<double>(total) : 0;
     }
 };
-
-double ProcessCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // Runs call(thread) on kThreads threads for kRunFor.
 template <class Call>
@@ -139,13 +125,11 @@ void RunThreads(Tally& tally, Call&& call) {
     for (int t = 0; t < kThreads; ++t) {
         ids[static_cast<std::size_t>(t)] = t;
     }
-    const double cpu_before = ProcessCpuSeconds();
     tally.seconds = commdb::test::RunThreadsFor(kThreads, kRunFor, [&](int t) {
         int& id = ids[static_cast<std::size_t>(t)];
         id = id % kDevices + 1;
         call(t, id);
     });
-    tally.cpu_seconds = ProcessCpuSeconds() - cpu_before;
 }
 
 void BM_Pool(benchmark::State& state) {

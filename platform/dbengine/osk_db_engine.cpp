@@ -1,13 +1,6 @@
 #include "dbengine/osk_db_engine.h"
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdint>
-#include <thread>
 #include <utility>
 
 #include "log/debug_kit.h"
@@ -43,58 +36,6 @@ exam::CDebugKit& EngineLog() {
     return kit;
 }
 
-// A queued lease's state word, which it sleeps on.
-using Word = std::atomic<std::uint32_t>;
-static_assert(sizeof(Word) == sizeof(std::uint32_t) && Word::is_always_lock_free,
-              "a futex word is a plain 32-bit integer");
-enum : std::uint32_t {
-    kSpinning,  // waiting and watching the word
-    kSleeping,  // waiting in (or on the way to) the kernel; only mutex_ holders change it
-    kWaking,    // granted, but the granter still has to wake it: it must not leave yet
-    kGranted,   // granted; nobody touches the waiter any more
-};
-
-// How long the longest waiter watches for its grant before it sleeps: a few
-// round trips to a server, the usual time a lease is held for, stretched by a
-// busy machine. Watching spares the connection the wait for a sleeper to be
-// woken and scheduled (tens of microseconds, on every hand-over).
-constexpr auto kSpinFor = std::chrono::microseconds(500);
-
-std::uint32_t* FutexAddress(Word& word) {
-    return reinterpret_cast<std::uint32_t*>(&word);
-}
-
-// Sleeps while word holds value, until woken or until (an absolute time).
-void FutexWait(Word& word, std::uint32_t value, Clock::time_point until) {
-    timespec at{};
-    const timespec* timeout = nullptr;
-    if (until != Clock::time_point::max()) {
-        // steady_clock is CLOCK_MONOTONIC, the clock FUTEX_WAIT_BITSET measures by.
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::max(until.time_since_epoch(), Clock::duration::zero()))
-                            .count();
-        at.tv_sec = static_cast<time_t>(ns / 1000000000);
-        at.tv_nsec = static_cast<long>(ns % 1000000000);
-        timeout = &at;
-    }
-    syscall(SYS_futex, FutexAddress(word), FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG, value, timeout,
-            nullptr, FUTEX_BITSET_MATCH_ANY);
-}
-
-void FutexWake(Word& word) {
-    syscall(SYS_futex, FutexAddress(word), FUTEX_WAKE | FUTEX_PRIVATE_FLAG, 1, nullptr, nullptr, 0);
-}
-
-// Watches word while it holds value, until then. It yields between looks
-// rather than pausing, so that it gives way to runnable threads (lease
-// holders and the server among them): on a busy machine that hands over
-// sooner.
-void SpinWhile(const Word& word, std::uint32_t value, Clock::time_point until) {
-    while (word.load(std::memory_order_acquire) == value && Clock::now() < until) {
-        std::this_thread::yield();
-    }
-}
-
 }  // namespace
 
 bool OskInitDBEngineEnv(int idleSeconds, int maxAgeSeconds) {
@@ -117,10 +58,8 @@ struct COskDBConnMgr::Slot {
     Clock::time_point last_used;
 };
 
-// A queued lease, on the waiting thread's stack. grant and slot are written
-// under mutex_ before state says granted.
 struct COskDBConnMgr::Waiter {
-    Word state{kSpinning};
+    std::condition_variable granted;
     Grant grant = Grant::kNone;
     Slot* slot = nullptr;
 };
@@ -164,86 +103,26 @@ bool COskDBConnMgr::GrantLocked(Slot* slot) {
     if (waiters_.empty()) {
         return false;
     }
-    if (slot == nullptr) {
+    Waiter* next = waiters_.front();
+    waiters_.pop_front();
+    if (slot != nullptr) {
+        next->grant = Grant::kSlot;
+        next->slot = slot;
+    } else {
         ++opening_;
         ++probing_;
+        next->grant = Grant::kOpen;
     }
-    SettleLocked(slot != nullptr ? Grant::kSlot : Grant::kOpen, slot);
-    NudgeHeadLocked();
+    next->granted.notify_one();
     return true;
 }
 
-void COskDBConnMgr::SettleLocked(Grant grant, Slot* slot) {
-    Waiter* next = waiters_.front();
-    waiters_.pop_front();
-    next->grant = grant;
-    next->slot = slot;
-    std::uint32_t state = kSpinning;
-    if (next->state.compare_exchange_strong(state, kGranted, std::memory_order_release,
-                                            std::memory_order_relaxed)) {
-        return;  // it sees the grant itself
-    }
-    // Asleep. It may wake on its own before the wake below and must not leave
-    // (its word is on its stack) until the word says kGranted.
-    next->state.store(kWaking, std::memory_order_release);
-    FutexWake(next->state);
-    next->state.store(kGranted, std::memory_order_release);
-}
-
-void COskDBConnMgr::NudgeHeadLocked() {
-    if (waiters_.empty()) {
-        return;
-    }
-    // A sleeper leaves only with a grant or under mutex_, so it is still
-    // there for the wake.
-    Waiter* head = waiters_.front();
-    if (head->state.load(std::memory_order_relaxed) == kSleeping) {
-        head->state.store(kSpinning, std::memory_order_relaxed);
-        FutexWake(head->state);
-    }
-}
-
 void COskDBConnMgr::RefuseWaitersLocked() {
-    while (!waiters_.empty()) {
-        SettleLocked(Grant::kRefused, nullptr);
+    for (Waiter* waiter : waiters_) {
+        waiter->grant = Grant::kRefused;
+        waiter->granted.notify_one();
     }
-}
-
-bool COskDBConnMgr::AwaitGrant(Waiter& me, rwdb::Deadline wait_end) {
-    std::uint32_t last = me.state.load(std::memory_order_relaxed);
-    Clock::time_point spin_end = Clock::now() + kSpinFor;
-    for (;;) {
-        const std::uint32_t state = me.state.load(std::memory_order_acquire);
-        if (state == kGranted) {
-            return true;
-        }
-        if (state == kWaking) {
-            std::this_thread::yield();  // the granter is between its last two steps
-            continue;
-        }
-        const auto now = Clock::now();
-        if (now >= wait_end) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (me.state.load(std::memory_order_acquire) >= kWaking) {
-                continue;  // granted meanwhile: take it
-            }
-            waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &me));
-            NudgeHeadLocked();
-            return false;
-        }
-        if (state == kSleeping) {
-            FutexWait(me.state, kSleeping, wait_end);
-        } else if (last == kSleeping) {
-            spin_end = now + kSpinFor;  // nudged: it is next
-        } else if (now < spin_end) {
-            SpinWhile(me.state, kSpinning, std::min(spin_end, wait_end));
-        } else {
-            std::uint32_t spinning = kSpinning;
-            me.state.compare_exchange_strong(spinning, kSleeping, std::memory_order_acquire,
-                                             std::memory_order_acquire);
-        }
-        last = state;
-    }
+    waiters_.clear();
 }
 
 RWDBConnection* COskDBConnMgr::Lease() {
@@ -258,14 +137,16 @@ RWDBConnection* COskDBConnMgr::Lease() {
         grant = Grant::kRefused;
     }
     if (grant == Grant::kNone) {
-        // The longest waiter watches for its grant; the others sleep until
-        // they are next.
         Waiter me;
-        me.state.store(waiters_.empty() ? kSpinning : kSleeping, std::memory_order_relaxed);
         waiters_.push_back(&me);
-        lock.unlock();
-        if (!AwaitGrant(me, wait_end)) {
-            if (!wait_failing_.exchange(true)) {
+        const bool granted =
+            me.granted.wait_until(lock, wait_end, [&] { return me.grant != Grant::kNone; });
+        if (!granted) {
+            waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &me));
+            const bool first = !wait_failing_;
+            wait_failing_ = true;
+            lock.unlock();
+            if (first) {
                 EngineLog().RunLog(1, "COskDBConnMgr: no connection free within %lld ms (%zu open)",
                                    static_cast<long long>(lease_wait_.count()), max_connections_);
             }
@@ -273,11 +154,13 @@ RWDBConnection* COskDBConnMgr::Lease() {
         }
         grant = me.grant;
         slot = me.slot;
-    } else {
-        lock.unlock();
     }
-    if (grant != Grant::kRefused && wait_failing_.load(std::memory_order_relaxed) &&
-        wait_failing_.exchange(false)) {
+    const bool recovered = wait_failing_ && grant != Grant::kRefused;
+    if (recovered) {
+        wait_failing_ = false;
+    }
+    lock.unlock();
+    if (recovered) {
         EngineLog().RunLog(3, "COskDBConnMgr: leases are served again");
     }
     // Everything the lease does from here on, opening included, draws from

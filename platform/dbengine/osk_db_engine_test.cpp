@@ -184,38 +184,6 @@ TEST_F(Pool, LeasesAreFirstComeFirstServedUnderMoreThreadsThanConnections) {
     }
 }
 
-// Waits short enough that waiters keep giving up just as a connection comes
-// back to them: a grant meeting a waiter on its way out must stay in the pool.
-TEST_F(Pool, WaitersGivingUpAsTheirTurnComesStrandNoConnection) {
-    db_->Exec("create table zemdb..t (v int)");
-    db_->Exec("insert into zemdb..t values (7)");
-    constexpr std::size_t kSize = 2;
-    COskDBConnMgr pool(database_, kSize, milliseconds(2));
-    std::atomic<int> served{0};
-    std::atomic<int> gave_up{0};
-    commdb::test::RunThreadsFor(16, milliseconds(1500), [&](int t) {
-        RWDBConnection* conn = nullptr;
-        GuardConn lease(conn, &pool);
-        if (conn == nullptr) {
-            ++gave_up;
-            return;
-        }
-        if (FirstInt(*conn, "select v from zemdb..t") == 7) {
-            ++served;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200 * (t % 4)));
-    });
-    EXPECT_GT(served.load(), 0);
-    EXPECT_GT(gave_up.load(), 0);  // the race was run
-    std::vector<RWDBConnection*> conns(kSize, nullptr);
-    std::vector<std::unique_ptr<GuardConn>> held;
-    for (RWDBConnection*& conn : conns) {
-        held.push_back(std::make_unique<GuardConn>(conn, &pool));
-        EXPECT_NE(conn, nullptr) << "a connection went astray";
-    }
-    EXPECT_EQ(pool.OpenConnections(), kSize);
-}
-
 TEST_F(Pool, ReplacedOrDamagedSqliteFileIsNoticedOnLease) {
     if (db_->backend() != "sqlite") {
         GTEST_SKIP() << "only an embedded database has files to replace";

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -31,10 +32,6 @@ void OskClearDBEngineEnv();
 // is already trying to reach it, a lease fails at once instead of queuing
 // behind that attempt. Failures are logged once per change of state (with the
 // database's own reason, never a secret), not once per lease.
-//
-// The longest waiter watches for its turn for up to half a millisecond
-// (yielding its core) before it sleeps, so that a connection given back is
-// taken without waiting for a thread to be woken.
 //
 // Waits: a lease waits at most leaseWait for a connection; from then on
 // everything it does (opening or reopening the connection, restoring the
@@ -74,18 +71,9 @@ class COskDBConnMgr {
 
     // Under mutex_: what a lease arriving now may take without waiting.
     Grant TakeLocked(Slot*& slot);
-    // Waits, outside mutex_, for the grant of a queued lease; false when
-    // wait_end passed first (the waiter has then left the queue).
-    bool AwaitGrant(Waiter& me, rwdb::Deadline wait_end);
     // Under mutex_: hands a free slot (or the right to open one) to the
     // longest waiter; false when nobody waits.
     bool GrantLocked(Slot* slot);
-    // Under mutex_: the longest waiter leaves the queue with grant.
-    void SettleLocked(Grant grant, Slot* slot);
-    // Under mutex_: wakes the longest waiter, if it sleeps, to watch for its
-    // grant, so that the next connection given back is taken without a
-    // wake-up on the way.
-    void NudgeHeadLocked();
     // Under mutex_: the database proved unreachable; queued leases fail now.
     void RefuseWaitersLocked();
     // Under mutex_: gives slot back (to the longest waiter, else the free list).
@@ -109,9 +97,7 @@ class COskDBConnMgr {
     std::size_t opening_ = 0;      // slots being opened outside the lock
     std::size_t probing_ = 0;      // opens and reconnects under way
     std::string reach_failure_;    // the reason last logged; "" when reachable
-    // A lease timed out since the last good one. Atomic: a granted waiter
-    // reads it without taking mutex_.
-    std::atomic<bool> wait_failing_{false};
+    bool wait_failing_ = false;    // a lease timed out since the last good one
     // The last open or reconnect failed, or a lease found its connection
     // dead since the last one that succeeded: one lease at a time probes.
     bool doubt_ = false;
