@@ -190,7 +190,7 @@ void WaitBound::EveryCallEndsWithinItsBoundWhileTheDatabaseHangs() {
     OpenAll(pool);
     commdb_log::LogCapture capture;
     const commdb::test::OutageRun run = commdb::test::RunThroughOutage(
-        8, milliseconds(5000), milliseconds(300), milliseconds(3000), [&] { Hang(); },
+        8, milliseconds(300), milliseconds(3000), milliseconds(1700), [&] { Hang(); },
         [&] { Resume(); }, [&](int, int&) { return Call(pool); });
     const auto [failed, failed_at_once] = run.Failures(kAtOnce);
     EXPECT_LT(Ms(run.Longest()[0]), Ms(kBound));

@@ -252,7 +252,7 @@ TEST_F(EngineFaults, CallsWhileTheDatabaseHangsEndWithinTheirBound) {
     commdb_log::LogCapture capture;
     enum Kind { kPlain, kRetrying };
     const commdb::test::OutageRun run = commdb::test::RunThroughOutage(
-        8, milliseconds(5500), milliseconds(300), milliseconds(3000), [&] { Hang(); },
+        8, milliseconds(300), milliseconds(3000), milliseconds(2200), [&] { Hang(); },
         [&] { Resume(); },
         [&](int t, int& kind) {
             std::string value;

@@ -41,7 +41,8 @@ SqliteFileLock::~SqliteFileLock() {
 void WriteSqliteFile(const std::string& path, const std::string& sql) {
     std::filesystem::remove(path);
     sqlite3* db = nullptr;
-    const std::string script = "PRAGMA journal_mode=WAL; " + sql;
+    // A test file needs no fsync: on a busy machine one can take seconds.
+    const std::string script = "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL; " + sql;
     const bool written = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
                          sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     const std::string why = db ? sqlite3_errmsg(db) : "out of memory";

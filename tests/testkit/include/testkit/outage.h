@@ -4,14 +4,13 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include "testkit/threads.h"
 
 namespace commdb::test {
 
@@ -64,40 +63,51 @@ struct OutageRun {
     }
 };
 
-// Runs call(thread, kind) on `threads` threads for run_for; call returns
-// whether it got the right answer and sets kind. hang() runs after
-// hang_after, resume() hang_for later. A thread whose call failed pauses a
-// millisecond before the next, as a caller would.
-inline OutageRun RunThroughOutage(int threads, std::chrono::milliseconds run_for,
-                                  std::chrono::milliseconds hang_after,
+// Runs call(thread, kind) on `threads` threads: hang() runs after
+// hang_after, resume() hang_for after hang() has returned, and the calls go
+// on for tail after that. The tail starts at the resume, however long the
+// hang took to set up (writing a file can stall on a busy machine), so that
+// every run sees calls after the database is back. A thread whose call
+// failed pauses a millisecond before the next, as a caller would.
+inline OutageRun RunThroughOutage(int threads, std::chrono::milliseconds hang_after,
                                   std::chrono::milliseconds hang_for,
-                                  const std::function<void()>& hang,
+                                  std::chrono::milliseconds tail, const std::function<void()>& hang,
                                   const std::function<void()>& resume,
                                   const std::function<bool(int thread, int& kind)>& call) {
     using Clock = OutageRun::Clock;
     OutageRun run;
     std::mutex mutex;
-    std::thread outage([&] {
-        std::this_thread::sleep_for(hang_after);
-        hang();
-        std::this_thread::sleep_for(hang_for);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < threads; ++t) {
+        callers.emplace_back([&, t] {
+            while (!stop.load()) {
+                int kind = 0;
+                const auto start = Clock::now();
+                const bool answered = call(t, kind);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    run.calls.push_back({kind, start, Clock::now() - start, answered});
+                }
+                if (!answered) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+        });
+    }
+    std::this_thread::sleep_for(hang_after);
+    hang();
+    std::this_thread::sleep_for(hang_for);
+    {
         std::lock_guard<std::mutex> lock(mutex);
         resume();
         run.resumed = Clock::now();
-    });
-    RunThreadsFor(threads, run_for, [&](int thread) {
-        int kind = 0;
-        const auto start = Clock::now();
-        const bool answered = call(thread, kind);
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            run.calls.push_back({kind, start, Clock::now() - start, answered});
-        }
-        if (!answered) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
-    outage.join();
+    }
+    std::this_thread::sleep_for(tail);
+    stop.store(true);
+    for (std::thread& caller : callers) {
+        caller.join();
+    }
     return run;
 }
 
