@@ -4,13 +4,14 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "testkit/threads.h"
 
 namespace commdb::test {
 
@@ -77,37 +78,29 @@ inline OutageRun RunThroughOutage(int threads, std::chrono::milliseconds hang_af
     using Clock = OutageRun::Clock;
     OutageRun run;
     std::mutex mutex;
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> callers;
-    for (int t = 0; t < threads; ++t) {
-        callers.emplace_back([&, t] {
-            while (!stop.load()) {
-                int kind = 0;
-                const auto start = Clock::now();
-                const bool answered = call(t, kind);
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    run.calls.push_back({kind, start, Clock::now() - start, answered});
-                }
-                if (!answered) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-            }
-        });
-    }
-    std::this_thread::sleep_for(hang_after);
-    hang();
-    std::this_thread::sleep_for(hang_for);
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        resume();
-        run.resumed = Clock::now();
-    }
-    std::this_thread::sleep_for(tail);
-    stop.store(true);
-    for (std::thread& caller : callers) {
-        caller.join();
-    }
+    const auto outage = [&] {
+        std::this_thread::sleep_for(hang_after);
+        hang();
+        std::this_thread::sleep_for(hang_for);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            resume();
+            run.resumed = Clock::now();
+        }
+        std::this_thread::sleep_for(tail);
+    };
+    RunThreadsDuring(threads, outage, [&](int thread) {
+        int kind = 0;
+        const auto start = Clock::now();
+        const bool answered = call(thread, kind);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            run.calls.push_back({kind, start, Clock::now() - start, answered});
+        }
+        if (!answered) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     return run;
 }
 

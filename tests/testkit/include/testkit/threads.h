@@ -5,14 +5,15 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace commdb::test {
 
-// Runs body(thread) over and over on `threads` threads for `run_for`; the
-// seconds from letting them go to the last join.
-template <class Body, class Duration>
-double RunThreadsFor(int threads, Duration run_for, Body&& body) {
+// Runs body(thread) over and over on `threads` threads while control() runs
+// on the calling thread; the seconds from letting them go to the last join.
+template <class Body, class Control>
+double RunThreadsDuring(int threads, Control&& control, Body&& body) {
     std::atomic<bool> go{false};
     std::atomic<bool> stop{false};
     std::vector<std::thread> running;
@@ -28,12 +29,19 @@ double RunThreadsFor(int threads, Duration run_for, Body&& body) {
     }
     const auto start = std::chrono::steady_clock::now();
     go.store(true);
-    std::this_thread::sleep_for(run_for);
+    control();
     stop.store(true);
     for (auto& thread : running) {
         thread.join();
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The same for `run_for`.
+template <class Body, class Duration>
+double RunThreadsFor(int threads, Duration run_for, Body&& body) {
+    return RunThreadsDuring(
+        threads, [&] { std::this_thread::sleep_for(run_for); }, std::forward<Body>(body));
 }
 
 }  // namespace commdb::test
