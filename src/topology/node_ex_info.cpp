@@ -166,7 +166,7 @@ void ReadRoles(std::string_view role_text, std::list<int>& roles) {
 int ReadSubmapProcID(std::string_view text) {
     unsigned int number = 0;
     if (text.find(kProcKey) == std::string_view::npos || !SecondWordNumber(text, number)) {
-        return NodeForm().proc_id;  // both forms' default
+        return kDefaultProcID;
     }
     return static_cast<int>(number);
 }

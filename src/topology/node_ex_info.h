@@ -6,6 +6,12 @@
 #include <string>
 #include <string_view>
 
+namespace commdb::topo {
+// What a text that does not follow its form gives.
+inline constexpr char kDefaultRoleText[] = "0";
+inline constexpr int kDefaultProcID = 51;
+}  // namespace commdb::topo
+
 struct SNodeExInfo {
     // node_form true: "RoleType <r:r:..> NodeType <text> ProcID <n>[ MainNode]";
     // false: a submap's "ProcID <n>". A text that does not follow its form
@@ -18,10 +24,10 @@ struct SNodeExInfo {
     // role, -1 is dropped, an empty piece counts as 0; sorted ascending.
     void ParseRoleType(std::string text);
 
-    std::string strRoleType = "0";
+    std::string strRoleType = commdb::topo::kDefaultRoleText;
     std::string strNodeType;
     bool bMainNode = false;
-    int iProcID = 51;
+    int iProcID = commdb::topo::kDefaultProcID;
     std::list<int> lstRoleType{0};
     std::string strReserved;
 
@@ -44,10 +50,10 @@ void SplitRoleText(std::string_view text, std::list<int>& out);
 // (valid while it is): the node readers take them into their records without
 // the parser's own copies.
 struct NodeForm {
-    std::string_view role_text = "0";
+    std::string_view role_text = kDefaultRoleText;
     std::string_view node_type;
     bool main_node = false;
-    int proc_id = 51;
+    int proc_id = kDefaultProcID;
 };
 NodeForm ReadNodeForm(std::string_view text);
 
