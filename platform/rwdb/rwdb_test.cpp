@@ -1293,10 +1293,6 @@ TEST_F(RwdbTest, ConnectionDeadlineEndsAStatementWithoutATimeout) {
     EXPECT_EQ(four, 4);
 }
 
-}  // namespace
-
-namespace {
-
 // Each bulk fetch has the query timeout to itself: a caller that takes its
 // time between fetches never times out a later one, and a fetch that waits
 // longer than the timeout fails as one, not as a short end.
